@@ -1,0 +1,3 @@
+#include "app/ZelkCorvaneApplication.h"
+
+START_JUCE_APPLICATION (ZelkCorvaneApplication)

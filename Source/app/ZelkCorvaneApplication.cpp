@@ -1,0 +1,56 @@
+#include "app/ZelkCorvaneApplication.h"
+
+#include "app/AppCore.h"
+#include "app/MainWindow.h"
+#include "platform/TerminationSignalWatcher.h"
+
+ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
+
+ZelkCorvaneApplication::~ZelkCorvaneApplication()
+{
+    deleteServices();
+}
+
+const juce::String ZelkCorvaneApplication::getApplicationName()
+{
+    return "Zelk Corvane";
+}
+
+const juce::String ZelkCorvaneApplication::getApplicationVersion()
+{
+    return "1.1.3";
+}
+
+bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
+{
+    return false;
+}
+
+void ZelkCorvaneApplication::initialise (const juce::String&)
+{
+    // A terminating signal takes the same road as the close button.
+    terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    core = std::make_unique<AppCore>();
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core);
+    mainWindow->setResizable (false, false);
+}
+
+void ZelkCorvaneApplication::shutdown()
+{
+    deleteServices();
+}
+
+void ZelkCorvaneApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void ZelkCorvaneApplication::deleteServices()
+{
+    // The window listens to the core, so it goes first; the reverse of creation.
+    mainWindow.reset();
+    core.reset();
+    terminationWatcher.reset();
+}

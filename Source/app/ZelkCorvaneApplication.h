@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class AppCore;
+class TerminationSignalWatcher;
+
+/** The program: builds the services in a fixed order at start and deletes them in reverse. */
+class ZelkCorvaneApplication : public juce::JUCEApplication
+{
+public:
+    class MainWindow;
+
+    ZelkCorvaneApplication();
+    ~ZelkCorvaneApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    void deleteServices();
+
+    std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<AppCore> core;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneApplication)
+};

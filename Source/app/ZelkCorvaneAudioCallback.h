@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/AudioDeviceState.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+/** Feeds the player's output to the audio device and publishes the device's rate and block size. */
+class ZelkCorvaneAudioCallback : public juce::AudioIODeviceCallback
+{
+public:
+    explicit ZelkCorvaneAudioCallback (AudioDeviceState& state);
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs,
+                                           int numInputs,
+                                           float* const* outputs,
+                                           int numOutputs,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override {}
+
+private:
+    AudioDeviceState& deviceState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneAudioCallback)
+};

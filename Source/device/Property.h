@@ -1,0 +1,75 @@
+#pragma once
+
+#include "device/Signal.h"
+
+/**
+    A value that announces its changes: `changing` before the new value is stored, `changed`
+    after. Setting an equal value does nothing. A Property can follow another one (bindTo);
+    two Properties bound to each other form a two-way link that carries each change once.
+
+    Each `changed` callback is given the value stored at the moment it is called, so a listener
+    that sets the Property again never makes later listeners (or bound followers) see a stale
+    value.
+*/
+template <typename T>
+class Property
+{
+public:
+    Property() : value() {}
+    explicit Property (T initialValue) : value (std::move (initialValue)) {}
+    Property (const Property&) = delete;
+    Property& operator= (const Property&) = delete;
+
+    ~Property() { unbind(); }
+
+    const T& get() const { return value; }
+
+    /** Stores a different value and notifies; an equal value is ignored. */
+    void set (T newValue)
+    {
+        if (newValue == value)
+            return;
+
+        changing.emit (newValue);
+        value = std::move (newValue);
+        changed.emitCurrent (value);
+    }
+
+    /** Stores the value and notifies even when it did not change. */
+    void forceSet (T newValue)
+    {
+        value = std::move (newValue);
+        changing.emitCurrent (value);
+        changed.emitCurrent (value);
+    }
+
+    /** Follows the source from now on, taking its current value at once. */
+    void bindTo (Property& source)
+    {
+        unbind();
+        boundSource = &source;
+        boundId = source.changed.connect ([this] (T newValue) { set (std::move (newValue)); });
+        set (source.get());
+    }
+
+    /** Stops following the source; this Property's own listeners stay. */
+    void unbind()
+    {
+        if (boundSource == nullptr)
+            return;
+
+        boundSource->changed.disconnect (boundId);
+        boundSource = nullptr;
+        boundId = -1;
+    }
+
+    bool isBound() const { return boundSource != nullptr; }
+
+    Signal<T> changed;
+    Signal<T> changing;
+
+private:
+    Property* boundSource = nullptr;
+    int boundId = -1;
+    T value;
+};

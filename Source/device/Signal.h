@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <utility>
+
+/**
+    An ordered list of callbacks that are all called with a value.
+
+    Connection ids start at 1 and only grow. Emission calls the callbacks in connection order on
+    the caller's thread. Callbacks may connect or disconnect callbacks of the same Signal (also
+    the one running) while it emits: the walk goes by id and calls a copy of each function, so a
+    callback removed before its turn is never called and an object deleted from inside a
+    callback is never reached again.
+
+    No lock: use one Signal from one thread (the message thread in this program).
+*/
+template <typename T>
+class Signal
+{
+public:
+    using Callback = std::function<void (T)>;
+
+    Signal() = default;
+    Signal (const Signal&) = delete;
+    Signal& operator= (const Signal&) = delete;
+
+    /** Stores the callback and returns its id. */
+    int connect (Callback callback)
+    {
+        slots.emplace (++nextId, std::move (callback));
+        return nextId;
+    }
+
+    /** Connects a member function of an object that outlives the connection. */
+    template <typename Object, typename Method>
+    int connectMethod (Object* object, Method method)
+    {
+        return connect ([object, method] (T value) { (object->*method) (std::move (value)); });
+    }
+
+    /** Removes the callback stored under exactly this id; unknown ids and -1 do nothing. */
+    void disconnect (int id) { slots.erase (id); }
+
+    /** Removes every callback; ids handed out later still grow. */
+    void disconnectAll() { slots.clear(); }
+
+    /** Calls every callback with its own copy of the value. */
+    void emit (T value) { emitCurrent (value); }
+
+    /** Calls every callback with a copy of what `liveValue` holds at the moment of that call. */
+    void emitCurrent (const T& liveValue)
+    {
+        int lastCalled = 0;
+
+        for (;;)
+        {
+            auto next = slots.upper_bound (lastCalled);
+
+            if (next == slots.end())
+                return;
+
+            lastCalled = next->first;
+            auto callback = next->second;
+            callback (liveValue);
+        }
+    }
+
+    int getNumCallbacks() const { return (int) slots.size(); }
+
+private:
+    std::map<int, Callback> slots;
+    int nextId = 0;
+};

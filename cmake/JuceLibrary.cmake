@@ -1,0 +1,42 @@
+# JUCE, from Debian's juce-modules-source, compiled once into one static library that every
+# binary links. The module targets are linked PRIVATE so their sources compile only here; their
+# include directories and definitions are re-exported.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+add_library(zc_juce STATIC)
+target_link_libraries(zc_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+target_compile_definitions(zc_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_ALSA=1
+        JUCE_JACK=0
+        JUCE_USE_XSHM=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_include_directories(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,COMPILE_DEFINITIONS>)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZC_JUCE_SYSTEM REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib freetype2 alsa x11 xext)
+target_link_libraries(zc_juce PUBLIC PkgConfig::ZC_JUCE_SYSTEM ${CMAKE_DL_LIBS} Threads::Threads)
+find_package(Threads REQUIRED)

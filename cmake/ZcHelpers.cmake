@@ -1,0 +1,32 @@
+# One static library per subsystem, made of every source file in its folders, so that adding a
+# class is adding its two files.
+function(zc_add_library name)
+    set(sources)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+    if(NOT sources)
+        # A subsystem whose first class has not landed yet still gives a library to link.
+        set(sources "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+        file(WRITE "${sources}" "")
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+    target_link_libraries(${name} PUBLIC zc_juce PRIVATE zc_warnings)
+endfunction()
+
+# One GoogleTest program per folder of tests, registered with ctest.
+function(zc_add_test_program name dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE zc_test_main zc_test_support ${ARGN} zc_warnings)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ZC_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+endfunction()
