@@ -1,0 +1,32 @@
+#include "device/FirmwareImages.h"
+
+#include "device/EmbeddedFirmware.h"
+
+namespace
+{
+std::unique_ptr<juce::MemoryInputStream> openInPlace (const EmbeddedFirmware::Blob& blob)
+{
+    return std::make_unique<juce::MemoryInputStream> (blob.data, blob.size, false);
+}
+} // namespace
+
+std::unique_ptr<juce::MemoryInputStream> openFirmwareImage (std::uint16_t vendorId, std::uint16_t productId)
+{
+    if (vendorId != ZC_VENDOR_ID || (productId != 0x1E && productId != 0x1F))
+        return nullptr;
+
+    return openInPlace (EmbeddedFirmware::archive);
+}
+
+std::unique_ptr<juce::MemoryInputStream> openLoaderImage (int index)
+{
+    if (index < 0 || index >= (int) std::size (EmbeddedFirmware::loaders))
+        return nullptr;
+
+    return openInPlace (EmbeddedFirmware::loaders[index]);
+}
+
+bool isPlaceholderFirmware()
+{
+    return EmbeddedFirmware::isPlaceholder;
+}
