@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/**
+    The independent programs that judge the audio files the program writes: mpg123 decodes MP3
+    (gapless, so the sample count is exact) and ffprobe reports what a file's stream claims to be.
+*/
+namespace ExternalDecoders
+{
+struct Decoded
+{
+    bool ok = false;
+    double sampleRate = 0.0;
+    juce::AudioBuffer<float> samples; // channels × frames as mpg123 delivered them
+};
+
+/** Decodes an MP3 file with mpg123 into memory. */
+Decoded decodeMp3 (const juce::File& mp3);
+
+struct Probe
+{
+    bool ok = false;
+    juce::String codec;
+    int sampleRate = 0;
+    int channels = 0;
+    int bitRate = 0; // bits per second
+};
+
+/** What ffprobe says about the first audio stream of the file. */
+Probe probe (const juce::File& file);
+
+/** Runs a program and returns its standard output, or nothing when it did not end with 0. */
+std::optional<juce::String> run (const juce::StringArray& command, int timeoutMilliseconds = 60000);
+} // namespace ExternalDecoders
