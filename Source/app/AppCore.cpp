@@ -1,5 +1,7 @@
 #include "app/AppCore.h"
 
+#include "audio/LAMEEncoderAudioFormat.h"
+
 AppCore::AppCore (Backends backends)
 {
     if (backends.audioDeviceType != nullptr)
@@ -9,6 +11,8 @@ AppCore::AppCore (Backends backends)
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
 
     formatManager->registerFormat (new juce::WavAudioFormat(), false);
+    // MP3 is registered last (it only writes).
+    formatManager->registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
 
     backgroundThread->startThread();
     setOutputDevice ({});

@@ -84,3 +84,17 @@ TEST (AppCore, ThePacedDeviceCallsTheCallbackUntilTheCoreGoes)
     EXPECT_TRUE (device->isPlaying());
     core.reset(); // removes the callback first, then stops the device; must not hang or crash
 }
+
+TEST (AppCore, RegistersTheMp3WriterLast)
+{
+    NullAudioDeviceType::Options options;
+    options.manualPacing = true;
+    AppCore::Backends backends;
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
+    AppCore core (std::move (backends));
+
+    auto* mp3 = core.formatManager->findFormatForFileExtension (".mp3");
+    ASSERT_NE (mp3, nullptr);
+    EXPECT_EQ (mp3->getFormatName(), "MP3 file");
+    EXPECT_EQ (core.formatManager->getKnownFormat (core.formatManager->getNumKnownFormats() - 1), mp3);
+}
