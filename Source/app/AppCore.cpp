@@ -1,11 +1,15 @@
 #include "app/AppCore.h"
 
+#include "app/ApplicationSettings.h"
 #include "audio/LAMEEncoderAudioFormat.h"
+#include "platform/RescanningAlsaDeviceType.h"
 
-AppCore::AppCore (Backends backends)
+AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) : settings (applicationSettings)
 {
-    if (backends.audioDeviceType != nullptr)
-        deviceManager.addAudioDeviceType (std::move (backends.audioDeviceType));
+    if (backends.audioDeviceType == nullptr)
+        backends.audioDeviceType = std::make_unique<RescanningAlsaDeviceType>();
+
+    deviceManager.addAudioDeviceType (std::move (backends.audioDeviceType));
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
@@ -15,11 +19,15 @@ AppCore::AppCore (Backends backends)
     formatManager->registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
 
     backgroundThread->startThread();
-    setOutputDevice ({});
+
+    outputDeviceConnection = settings.outputDevice.changed.connectMethod (this, &AppCore::setOutputDevice);
+    setOutputDevice (settings.outputDevice.get());
 }
 
 AppCore::~AppCore()
 {
+    settings.outputDevice.changed.disconnect (outputDeviceConnection);
+
     // The audio thread must stop reaching the services before any of them goes.
     deviceManager.removeAudioCallback (&callback);
     deviceManager.closeAudioDevice();
@@ -29,18 +37,25 @@ AppCore::~AppCore()
     formatManager.reset();
 }
 
-void AppCore::setOutputDevice (const juce::String& name)
+void AppCore::setOutputDevice (const juce::String&)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     deviceManager.closeAudioDevice();
     deviceManager.removeAudioCallback (&callback);
-    openOutputDevice (name);
+    openOutputDevice(); // a device that cannot be opened leaves the program silent, without a message
     deviceManager.addAudioCallback (&callback);
 }
 
-bool AppCore::openOutputDevice (const juce::String& name)
+bool AppCore::openOutputDevice()
 {
+    // The device manager reads its device lists only once; a device that came after that must
+    // still open by name.
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->scanForDevices();
+
     juce::AudioDeviceManager::AudioDeviceSetup setup;
-    setup.outputDeviceName = name;
+    setup.outputDeviceName = settings.outputDevice.get();
     setup.inputDeviceName = {};
     setup.sampleRate = 48000.0;
     setup.bufferSize = 1024;

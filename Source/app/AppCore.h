@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class ApplicationSettings;
+
 /**
     Creates, owns and destroys every service below the user interface, and opens the audio
     output. Members are declared in order of creation and deleted in reverse, after the audio
@@ -19,15 +21,18 @@ public:
     /** What the core would otherwise take from the machine; tests give fakes. */
     struct Backends
     {
-        /** When set, the only audio device type the core uses. */
+        /** The only audio device type the core uses; ALSA, read afresh at every opening, when unset. */
         std::unique_ptr<juce::AudioIODeviceType> audioDeviceType;
     };
 
-    explicit AppCore (Backends backends = {});
+    /** Creates the services and opens the output on the settings' output device, which it follows. */
+    explicit AppCore (ApplicationSettings& settings, Backends backends = {});
     ~AppCore();
 
-    /** Closes the output and opens it again on the named device (empty: the default). */
+    /** Closes the output and opens it again on the settings' output device (empty: the default). */
     void setOutputDevice (const juce::String& name);
+
+    ApplicationSettings& settings;
 
     AudioDeviceState deviceState;
     juce::AudioDeviceManager deviceManager;
@@ -38,7 +43,9 @@ public:
     ZelkCorvaneAudioCallback callback{deviceState};
 
 private:
-    bool openOutputDevice (const juce::String& name);
+    bool openOutputDevice();
+
+    int outputDeviceConnection = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppCore)
 };

@@ -1,7 +1,10 @@
 #include "app/ZelkCorvaneApplication.h"
 
 #include "app/AppCore.h"
+#include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
+#include "audio/OutputDeviceWatcher.h"
+#include "platform/LinuxOutputDeviceList.h"
 #include "platform/TerminationSignalWatcher.h"
 
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
@@ -31,7 +34,10 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
-    core = std::make_unique<AppCore>();
+    watcher = std::make_unique<OutputDeviceWatcher> (std::make_unique<LinuxOutputDeviceList>());
+    settings = std::make_unique<ApplicationSettings> (*watcher);
+
+    core = std::make_unique<AppCore> (*settings);
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core);
     mainWindow->setResizable (false, false);
@@ -49,8 +55,11 @@ void ZelkCorvaneApplication::systemRequestedQuit()
 
 void ZelkCorvaneApplication::deleteServices()
 {
-    // The window listens to the core, so it goes first; the reverse of creation.
+    // The window listens to the core, so it goes first; the reverse of creation. The settings
+    // write what is pending as they go, and the watcher they follow goes after them.
     mainWindow.reset();
     core.reset();
+    settings.reset();
+    watcher.reset();
     terminationWatcher.reset();
 }

@@ -5,6 +5,8 @@
 #include <memory>
 
 class AppCore;
+class ApplicationSettings;
+class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
@@ -28,6 +30,8 @@ private:
     void deleteServices();
 
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
+    std::unique_ptr<OutputDeviceWatcher> watcher;
+    std::unique_ptr<ApplicationSettings> settings;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppCore> core;
 

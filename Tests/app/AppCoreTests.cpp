@@ -1,5 +1,7 @@
 #include "app/AppCore.h"
+#include "support/MessagePump.h"
 #include "support/NullAudioDeviceType.h"
+#include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,8 @@ TEST_P (AppCoreOutput, OpensAt48kOrFallsBackTo44k1)
 
     AppCore::Backends backends;
     backends.audioDeviceType = std::move (type);
-    AppCore core (std::move (backends));
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
 
     EXPECT_EQ (core.deviceState.sampleRate.get(), c.expectedRate);
     EXPECT_EQ (core.deviceState.bufferSize.get(), c.expectedBufferSize);
@@ -52,7 +55,8 @@ TEST (AppCore, StartsTheBackgroundThreadAndRegistersWav)
     options.manualPacing = true;
     AppCore::Backends backends;
     backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    AppCore core (std::move (backends));
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
 
     EXPECT_TRUE (core.backgroundThread->isThreadRunning());
     EXPECT_EQ (core.backgroundThread->getThreadName(), "Zelk Corvane Background");
@@ -66,7 +70,8 @@ TEST (AppCore, RunsWithoutAnyOutputDevice)
     options.deviceNames = {};
     AppCore::Backends backends;
     backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    AppCore core (std::move (backends));
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
 
     EXPECT_EQ (core.deviceState.sampleRate.get(), 0.0);
     EXPECT_EQ (core.deviceState.bufferSize.get(), 0u);
@@ -77,7 +82,8 @@ TEST (AppCore, ThePacedDeviceCallsTheCallbackUntilTheCoreGoes)
 {
     AppCore::Backends backends;
     backends.audioDeviceType = std::make_unique<NullAudioDeviceType>();
-    auto core = std::make_unique<AppCore> (std::move (backends));
+    TestSettings test;
+    auto core = std::make_unique<AppCore> (*test.settings, std::move (backends));
 
     auto* device = core->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
@@ -91,10 +97,87 @@ TEST (AppCore, RegistersTheMp3WriterLast)
     options.manualPacing = true;
     AppCore::Backends backends;
     backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    AppCore core (std::move (backends));
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
 
     auto* mp3 = core.formatManager->findFormatForFileExtension (".mp3");
     ASSERT_NE (mp3, nullptr);
     EXPECT_EQ (mp3->getFormatName(), "MP3 file");
     EXPECT_EQ (core.formatManager->getKnownFormat (core.formatManager->getNumKnownFormats() - 1), mp3);
+}
+
+namespace
+{
+/** A core on three null devices whose settings follow fake system devices with the same names. */
+struct FollowingCore
+{
+    FollowingCore()
+    {
+        NullAudioDeviceType::Options options;
+        options.deviceNames = {"Null Output", "Null Output 2", "Null Output 3"};
+        options.manualPacing = true;
+        auto type = std::make_unique<NullAudioDeviceType> (options);
+        nullType = type.get();
+
+        AppCore::Backends backends;
+        backends.audioDeviceType = std::move (type);
+        core = std::make_unique<AppCore> (*test.settings, std::move (backends));
+    }
+
+    juce::String getOpenDeviceName() const
+    {
+        auto* device = nullType->getOpenDevice();
+        return device != nullptr ? device->getName() : juce::String();
+    }
+
+    void changeDefault (const juce::String& name)
+    {
+        test.devices->changeDevices ({"Null Output", "Null Output 2", "Null Output 3", "USB Headset"}, name);
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return test.settings->outputDevice.get() == name; }));
+    }
+
+    TestSettings test{TestOutputDevices{{"Null Output", "Null Output 2", "Null Output 3"}, "Null Output 2"}};
+    NullAudioDeviceType* nullType = nullptr; // owned by the core's device manager
+    std::unique_ptr<AppCore> core;
+};
+} // namespace
+
+TEST (AppCore, OpensTheSettingsOutputDeviceAndReopensOnEveryChange)
+{
+    FollowingCore f;
+    EXPECT_EQ (f.getOpenDeviceName(), "Null Output 2");
+    EXPECT_EQ (f.nullType->getNumOpens(), 1);
+
+    f.test.settings->outputDevice.set ("Null Output"); // picked in the menu
+    EXPECT_EQ (f.getOpenDeviceName(), "Null Output");
+
+    f.changeDefault ("Null Output 3"); // the system's default moved
+    EXPECT_EQ (f.getOpenDeviceName(), "Null Output 3");
+    EXPECT_EQ (f.nullType->getNumOpens(), 3);
+    EXPECT_EQ (f.core->deviceState.sampleRate.get(), 48000.0);
+}
+
+TEST (AppCore, ADevicePluggedInAfterTheStartOpensByName)
+{
+    FollowingCore f;
+    f.nullType->plugIn ("USB Headset");
+
+    f.changeDefault ("USB Headset");
+
+    EXPECT_EQ (f.getOpenDeviceName(), "USB Headset");
+}
+
+TEST (AppCore, ADeviceThatIsGoneLeavesTheOutputClosedAndTheLastDeviceValues)
+{
+    FollowingCore f;
+
+    f.test.settings->outputDevice.set ("USB Headset");
+
+    EXPECT_EQ (f.nullType->getOpenDevice(), nullptr);
+    EXPECT_EQ (f.core->deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (f.core->deviceState.sampleRate.get(), 48000.0);
+    EXPECT_EQ (f.core->deviceState.bufferSize.get(), 1024u);
+
+    f.test.settings->outputDevice.set ("Null Output");
+    EXPECT_EQ (f.getOpenDeviceName(), "Null Output") << "a later change opens again";
 }

@@ -13,6 +13,12 @@ NullAudioDeviceType::Device* NullAudioDeviceType::getOpenDevice() const
     return openDevice.load();
 }
 
+void NullAudioDeviceType::scanForDevices()
+{
+    options.deviceNames.addArray (pluggedIn);
+    pluggedIn.clear();
+}
+
 juce::StringArray NullAudioDeviceType::getDeviceNames (bool wantInputNames) const
 {
     return wantInputNames ? juce::StringArray() : options.deviceNames;

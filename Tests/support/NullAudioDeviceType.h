@@ -32,7 +32,10 @@ public:
     /** Times a device of this type was opened successfully, and the last rate it was opened with. */
     int getNumOpens() const { return numOpens; }
 
-    void scanForDevices() override {}
+    /** Adds a device that the type lists from its next scan on, like a sound card plugged in. */
+    void plugIn (const juce::String& deviceName) { pluggedIn.add (deviceName); }
+
+    void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool forInput) const override;
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
@@ -43,6 +46,7 @@ private:
     friend class Device;
 
     Options options;
+    juce::StringArray pluggedIn;
     std::atomic<Device*> openDevice{nullptr};
     std::atomic<int> numOpens{0};
 };
