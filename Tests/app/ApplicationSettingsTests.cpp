@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using Appearance = ApplicationSettings::AppearanceType;
 
 namespace
 {
 const TestOutputDevices twoDevices{{"Speakers", "Headphones"}, "Speakers"};
 
-juce::MemoryBlock readBytes (const juce::File& file)
+std::vector<char> readBytes (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    return data != nullptr ? std::vector<char> (data, data + bytes.getSize()) : std::vector<char>();
 }
 
 struct StartCase
@@ -102,8 +106,8 @@ TEST (ApplicationSettings, AChangeFollowedAtOnceByDestructionIsInTheBinaryFile)
     EXPECT_EQ (test.readStored ("Language"), "<missing>");
 
     const auto bytes = readBytes (test.getSettingsFile());
-    ASSERT_GE (bytes.getSize(), 4u);
-    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData(), 4), "PROP") << "not JUCE's binary format";
+    ASSERT_GE (bytes.size(), 4u);
+    EXPECT_EQ (std::string (bytes.begin(), bytes.begin() + 4), "PROP") << "not JUCE's binary format";
 }
 
 TEST (ApplicationSettings, ReopenedSettingsTakeWhatWasStored)
