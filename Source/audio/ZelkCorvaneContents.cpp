@@ -142,9 +142,12 @@ std::vector<RecordingEntry> ZelkCorvaneContents::scanFolder (const juce::File& f
         if (threadShouldExit())
             break;
 
+        // Names match without regard to case, but the peaks name is made with case: a name the
+        // rule leaves as it is ("take.ugg") would otherwise be its own peaks file.
         const auto recording = item.getFile();
+        const auto peaks = getPeakFilePath (recording.getFullPathName());
 
-        if (juce::File (getPeakFilePath (recording.getFullPathName())).existsAsFile())
+        if (peaks != recording.getFullPathName() && juce::File (peaks).existsAsFile())
             found.push_back (makeEntry (recording));
     }
 
