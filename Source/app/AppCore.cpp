@@ -1,6 +1,7 @@
 #include "app/AppCore.h"
 
 #include "app/ApplicationSettings.h"
+#include "audio/EGGEncoderAudioFormat.h"
 #include "audio/LAMEEncoderAudioFormat.h"
 #include "platform/RescanningAlsaDeviceType.h"
 
@@ -13,8 +14,10 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
+    contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
 
     formatManager->registerFormat (new juce::WavAudioFormat(), false);
+    formatManager->registerFormat (new zelk::EGGEncoderAudioFormat(), false);
     // MP3 is registered last (it only writes).
     formatManager->registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
 
@@ -32,6 +35,7 @@ AppCore::~AppCore()
     deviceManager.removeAudioCallback (&callback);
     deviceManager.closeAudioDevice();
 
+    contents.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();
     formatManager.reset();

@@ -2,6 +2,8 @@
 
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
+#include "audio/ZelkCorvaneContents.h"
+#include "platform/FileCreationTime.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,6 +25,8 @@ public:
     {
         /** The only audio device type the core uses; ALSA, read afresh at every opening, when unset. */
         std::unique_ptr<juce::AudioIODeviceType> audioDeviceType;
+        /** When set, where the recordings scanner takes files' creation times from. */
+        std::unique_ptr<FileCreationTime> fileCreationTime;
     };
 
     /** Creates the services and opens the output on the settings' output device, which it follows. */
@@ -40,6 +44,7 @@ public:
     std::unique_ptr<juce::TimeSliceThread> backgroundThread;
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
+    std::unique_ptr<ZelkCorvaneContents> contents;
     ZelkCorvaneAudioCallback callback{deviceState};
 
 private:

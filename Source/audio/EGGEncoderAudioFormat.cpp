@@ -77,13 +77,14 @@ juce::AudioFormatReader* EGGEncoderAudioFormat::createReaderFor (juce::InputStre
     return new Reader (sourceStream);
 }
 
-juce::AudioFormatWriter*
-EGGEncoderAudioFormat::createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int)
+juce::AudioFormatWriter* EGGEncoderAudioFormat::createWriterFor (
+    juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int)
 {
     return nullptr;
 }
 
-EGGEncoderAudioFormat::Reader::Reader (juce::InputStream* sourceStream) : juce::AudioFormatReader (sourceStream, eggFormatName)
+EGGEncoderAudioFormat::Reader::Reader (juce::InputStream* sourceStream)
+    : juce::AudioFormatReader (sourceStream, eggFormatName)
 {
     sampleRate = peakRate;
     numChannels = 1;
@@ -96,11 +97,8 @@ EGGEncoderAudioFormat::Reader::Reader (juce::InputStream* sourceStream) : juce::
 
 EGGEncoderAudioFormat::Reader::~Reader() = default;
 
-bool EGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
-                                                 int,
-                                                 int startOffsetInDestBuffer,
-                                                 juce::int64 startSampleInFile,
-                                                 int numSamples)
+bool EGGEncoderAudioFormat::Reader::readSamples (
+    int* const* destChannels, int, int startOffsetInDestBuffer, juce::int64 startSampleInFile, int numSamples)
 {
     auto* dest = destChannels[0];
 
@@ -124,7 +122,7 @@ void EGGEncoderAudioFormat::Reader::parse (juce::InputStream& source)
     std::vector<std::uint64_t> positions;
     std::uint64_t recordNumber = 0;
 
-    while (! in.isExhausted())
+    while (!in.isExhausted())
     {
         const auto pageStart = in.getPosition();
         std::uint8_t header[pageHeaderSize];
@@ -173,7 +171,7 @@ void EGGEncoderAudioFormat::Reader::parse (juce::InputStream& source)
         }
     }
 
-    if (! positions.empty())
+    if (!positions.empty())
         publishMarkers (positions);
 }
 

@@ -37,12 +37,12 @@ std::map<int, std::uint32_t> findCueOffsets (const juce::StringPairArray& metada
     {
         const auto& key = keys[k];
 
-        if (! key.startsWithIgnoreCase ("Cue") || ! key.endsWithIgnoreCase ("Offset"))
+        if (!key.startsWithIgnoreCase ("Cue") || !key.endsWithIgnoreCase ("Offset"))
             continue;
 
         const auto indexText = key.substring (3, key.length() - 6);
 
-        if (indexText.isEmpty() || indexText.length() > 9 || ! indexText.containsOnly ("0123456789"))
+        if (indexText.isEmpty() || indexText.length() > 9 || !indexText.containsOnly ("0123456789"))
             continue;
 
         const auto index = indexText.getIntValue();

@@ -13,7 +13,7 @@ void readRecordingInfo (const juce::String& path,
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     const auto extension = file.getFileExtension();
 
-    if (! file.existsAsFile() || (extension != ".wav" && extension != ".UGG" && extension != ".EGG"))
+    if (!file.existsAsFile() || (extension != ".wav" && extension != ".UGG" && extension != ".EGG"))
         return;
 
     auto* format = formats.findFormatForFileExtension (extension);
@@ -23,7 +23,7 @@ void readRecordingInfo (const juce::String& path,
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return;
 
     // The stream stays ours until a reader has taken it.

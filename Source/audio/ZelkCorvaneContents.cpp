@@ -16,9 +16,7 @@ juce::File folderFromText (const juce::String& text)
 
 ZelkCorvaneContents::ZelkCorvaneContents (juce::AudioFormatManager& formatsToUse,
                                           std::unique_ptr<FileCreationTime> creationTimeToUse)
-    : juce::Thread ("Zelk Corvane Contents"),
-      formats (formatsToUse),
-      ownCreationTime (std::move (creationTimeToUse)),
+    : juce::Thread ("Zelk Corvane Contents"), formats (formatsToUse), ownCreationTime (std::move (creationTimeToUse)),
       creationTime (ownCreationTime != nullptr ? *ownCreationTime : FileCreationTime::system())
 {
     self = this; // made here, on the message thread, so that the scan only ever copies it
@@ -69,7 +67,7 @@ void ZelkCorvaneContents::folderChanged (juce::String newFolder)
 
     if (juce::isPositiveAndBelow (index, entries.size()))
         rememberedPath = entries[(size_t) index].path;
-    else if (! awaitingResult)
+    else if (!awaitingResult)
         rememberedPath = {};
 
     stop();
@@ -134,7 +132,7 @@ std::vector<RecordingEntry> ZelkCorvaneContents::scanFolder (const juce::File& f
 {
     std::vector<RecordingEntry> found;
 
-    if (! folderToScan.isDirectory())
+    if (!folderToScan.isDirectory())
         return found;
 
     for (const auto& item : juce::RangedDirectoryIterator (folderToScan, false, wildcard, juce::File::findFiles))
@@ -192,9 +190,8 @@ void ZelkCorvaneContents::scanFinished (int scanGeneration, std::vector<Recordin
 
     awaitingResult = false;
 
-    const auto match = std::find_if (entries.begin(),
-                                     entries.end(),
-                                     [this] (const RecordingEntry& entry) { return entry.path == rememberedPath; });
+    const auto match = std::find_if (
+        entries.begin(), entries.end(), [this] (const RecordingEntry& entry) { return entry.path == rememberedPath; });
     selectedIndex.set (match != entries.end() ? (int) (match - entries.begin()) : -1);
     loading.set (false);
     itemsChanged.emit ((int) entries.size());

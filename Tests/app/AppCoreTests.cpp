@@ -1,4 +1,6 @@
 #include "app/AppCore.h"
+#include "support/EggFileWriter.h"
+#include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
 #include "support/NullAudioDeviceType.h"
 #include "support/TestSettings.h"
@@ -180,4 +182,35 @@ TEST (AppCore, ADeviceThatIsGoneLeavesTheOutputClosedAndTheLastDeviceValues)
 
     f.test.settings->outputDevice.set ("Null Output");
     EXPECT_EQ (f.getOpenDeviceName(), "Null Output") << "a later change opens again";
+}
+
+TEST (AppCore, ReadsPeaksFilesBeforeMp3AndListsRecordingsWithItsScanner)
+{
+    juce::TemporaryFile drive;
+    ASSERT_TRUE (drive.getFile().createDirectory());
+    const auto recording = drive.getFile().getChildFile ("REC00001.UGG");
+    ASSERT_TRUE (recording.replaceWithText ("x"));
+    ASSERT_TRUE (EggFileWriter().addPeaks ({1}).writeTo (drive.getFile().getChildFile ("PEA00001.EGG")));
+
+    NullAudioDeviceType::Options options;
+    options.manualPacing = true;
+    AppCore::Backends backends;
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
+    auto times = std::make_unique<FakeFileCreationTime>();
+    times->set (recording, 1234);
+    backends.fileCreationTime = std::move (times);
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
+
+    auto& formats = *core.formatManager;
+    auto* egg = formats.findFormatForFileExtension (".EGG");
+    ASSERT_NE (egg, nullptr);
+    EXPECT_EQ (egg->getFormatName(), "EGG file");
+    EXPECT_EQ (formats.getKnownFormat (0)->getFormatName(), "WAV file");
+    EXPECT_EQ (formats.getKnownFormat (formats.getNumKnownFormats() - 2), egg);
+
+    core.contents->folder.set (drive.getFile().getFullPathName());
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return core.contents->getEntriesLocked().size() == 1; }));
+    EXPECT_EQ (core.contents->getEntriesLocked()[0].name, "REC00001");
+    EXPECT_EQ (core.contents->getEntriesLocked()[0].fileTimeMs, 1234);
 }

@@ -153,17 +153,14 @@ INSTANTIATE_TEST_SUITE_P (Records,
 TEST_F (EggReaderTest, RecordsAreNumberedAcrossPagesAndPartialRecordsAreNot)
 {
     using W = EggFileWriter;
-    const auto back = readBack (W()
-                                    .addRecords ({W::plain, W::marker}, 8) // 40 bytes: records 1 and 2
-                                    .addPeaks ({1, 2, 3})
-                                    .addRecords ({W::marker, W::plain, W::marker}) // records 3 to 5
-                                    .addRecords ({W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::plain, W::plain, W::plain,
-                                                  W::plain, W::plain, W::marker})); // record 38
+    const auto back = readBack (
+        W().addRecords ({W::plain, W::marker}, 8) // 40 bytes: records 1 and 2
+            .addPeaks ({1, 2, 3})
+            .addRecords ({W::marker, W::plain, W::marker}) // records 3 to 5
+            .addRecords ({W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain,
+                          W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain,
+                          W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain, W::plain,
+                          W::plain, W::plain, W::plain, W::plain, W::plain, W::marker})); // record 38
 
     ASSERT_EQ (cueOffsets (back.metadata), (std::vector<juce::String>{"31", "46", "78", "593"}));
 
@@ -264,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         MalformedCase{"empty", [] { return EggFileWriter(); }, 0, {}, {}},
         MalformedCase{"garbageOnly",
-                      [] { return EggFileWriter().addRaw (bytesOf ({'O', 'g', 'g', 'S', 0, 0, 1, 2, 3, 'O', 'g'})); },
+                      [] {
+                          return EggFileWriter().addRaw (bytesOf ({'O', 'g', 'g', 'S', 0, 0, 1, 2, 3, 'O', 'g'}));
+                      },
                       0,
                       {},
                       {}},
@@ -283,17 +282,22 @@ INSTANTIATE_TEST_SUITE_P (
                       {1, 2, 3},
                       {"15"}},
         MalformedCase{"allOnesGranuleSkipped",
-                      [] { return EggFileWriter().addPeaks ({1}).addPage (peakPage (allOnes, {9, 9})).addPeaks ({2}); },
+                      [] {
+                          return EggFileWriter().addPeaks ({1}).addPage (peakPage (allOnes, {9, 9})).addPeaks ({2});
+                      },
                       2,
                       {1, 2},
                       {}},
         MalformedCase{"firstPageHoldsNoPeaks",
-                      [] { return EggFileWriter().addFirstPage (0, bytesOf ({7, 7, 7})).addPeaks ({1}); },
+                      [] {
+                          return EggFileWriter().addFirstPage (0, bytesOf ({7, 7, 7})).addPeaks ({1});
+                      },
                       1,
                       {1},
                       {}},
         MalformedCase{"firstPageHoldsNoRecords",
-                      [] { return EggFileWriter().addFirstPage (1, EggFileWriter::makeRecord (EggFileWriter::marker)); },
+                      []
+                      { return EggFileWriter().addFirstPage (1, EggFileWriter::makeRecord (EggFileWriter::marker)); },
                       0,
                       {},
                       {}},
@@ -307,11 +311,12 @@ INSTANTIATE_TEST_SUITE_P (
                       1,
                       {1},
                       {}},
-        MalformedCase{"pageWithoutSegmentsPassedOver",
-                      [] { return EggFileWriter().addPeaks ({1}).addRaw (pageWithoutSegments (50 * 3072)).addPeaks ({2}); },
-                      2,
-                      {1, 2},
-                      {}},
+        MalformedCase{
+            "pageWithoutSegmentsPassedOver",
+            [] { return EggFileWriter().addPeaks ({1}).addRaw (pageWithoutSegments (50 * 3072)).addPeaks ({2}); },
+            2,
+            {1, 2},
+            {}},
         MalformedCase{"truncatedPeakPacket",
                       []
                       {
@@ -322,17 +327,17 @@ INSTANTIATE_TEST_SUITE_P (
                       4,
                       {1, 2},
                       {}},
-        MalformedCase{"truncatedRecordPacket",
-                      []
-                      {
-                          auto bytes =
-                              EggFileWriter().addRecords ({EggFileWriter::marker, EggFileWriter::marker}).getBytes();
-                          bytes.setSize (bytes.getSize() - 1);
-                          return EggFileWriter().addRaw (bytes);
-                      },
-                      0,
-                      {},
-                      {"15"}},
+        MalformedCase{
+            "truncatedRecordPacket",
+            []
+            {
+                auto bytes = EggFileWriter().addRecords ({EggFileWriter::marker, EggFileWriter::marker}).getBytes();
+                bytes.setSize (bytes.getSize() - 1);
+                return EggFileWriter().addRaw (bytes);
+            },
+            0,
+            {},
+            {"15"}},
         MalformedCase{"truncatedHeader",
                       []
                       {
@@ -346,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P (
         MalformedCase{"truncatedLacing",
                       []
                       {
-                          auto bytes = EggFileWriter().addPeaks ({1}).addPeaks (std::vector<std::uint8_t> (600, 5)).getBytes();
+                          auto bytes =
+                              EggFileWriter().addPeaks ({1}).addPeaks (std::vector<std::uint8_t> (600, 5)).getBytes();
                           bytes.setSize (bytes.getSize() - 600 - 2);
                           return EggFileWriter().addRaw (bytes);
                       },

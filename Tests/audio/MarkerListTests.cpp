@@ -30,8 +30,7 @@ protected:
     {
         using W = EggFileWriter;
         const auto file = child (name);
-        EXPECT_TRUE (W()
-                         .addPeaks ({1, 2, 3})
+        EXPECT_TRUE (W().addPeaks ({1, 2, 3})
                          .addRecords ({W::marker, W::plain, W::plain, W::plain})
                          .addRecords ({W::plain, W::plain, W::plain, W::marker, W::plain})
                          .writeTo (file));
@@ -174,7 +173,8 @@ public:
     {
         struct Reader : juce::AudioFormatReader
         {
-            Reader (juce::InputStream* in, const juce::StringPairArray& values) : juce::AudioFormatReader (in, "Metadata")
+            Reader (juce::InputStream* in, const juce::StringPairArray& values)
+                : juce::AudioFormatReader (in, "Metadata")
             {
                 sampleRate = 1000.0;
                 numChannels = 1;
@@ -234,17 +234,25 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         MetadataCase{"plain", {{"NumCuePoints", "2"}, {"Cue0Offset", "10"}, {"Cue1Offset", "20"}}, {10, 20}},
         MetadataCase{"fewerClaimed", {{"NumCuePoints", "1"}, {"Cue0Offset", "10"}, {"Cue1Offset", "20"}}, {10}},
-        MetadataCase{"hugeClaim", {{"NumCuePoints", "2147483647"}, {"Cue0Offset", "10"}, {"Cue1Offset", "20"}}, {10, 20}},
+        MetadataCase{
+            "hugeClaim", {{"NumCuePoints", "2147483647"}, {"Cue0Offset", "10"}, {"Cue1Offset", "20"}}, {10, 20}},
         MetadataCase{"beyond64Bits", {{"NumCuePoints", "99999999999999999999999"}, {"Cue0Offset", "10"}}, {10}},
         MetadataCase{"negativeClaim", {{"NumCuePoints", "-2"}, {"Cue0Offset", "10"}}, {}},
         MetadataCase{"noCount", {{"Cue0Offset", "10"}}, {}},
-        MetadataCase{"leadingDigitsOnly", {{"NumCuePoints", " +2 cues"}, {"Cue0Offset", " 12xyz"}, {"Cue1Offset", "x"}}, {12, 0}},
-        MetadataCase{"offsetsAsUnsigned32",
-                     {{"NumCuePoints", "3"}, {"Cue0Offset", "-1"}, {"Cue1Offset", "4294967296"}, {"Cue2Offset", "3000000000"}},
-                     {4294967295u, 0, 3000000000u}},
+        MetadataCase{"leadingDigitsOnly",
+                     {{"NumCuePoints", " +2 cues"}, {"Cue0Offset", " 12xyz"}, {"Cue1Offset", "x"}},
+                     {12, 0}},
+        MetadataCase{
+            "offsetsAsUnsigned32",
+            {{"NumCuePoints", "3"}, {"Cue0Offset", "-1"}, {"Cue1Offset", "4294967296"}, {"Cue2Offset", "3000000000"}},
+            {4294967295u, 0, 3000000000u}},
         MetadataCase{"keysWithoutCase", {{"numcuepoints", "1"}, {"CUE0OFFSET", "33"}}, {33}},
         MetadataCase{"otherCueKeysAreNotOffsets",
-                     {{"NumCuePoints", "5"}, {"Cue0Offset", "10"}, {"Cue0Order", "1"}, {"Cue1Identifier", "2"}, {"CueOffset", "3"}},
+                     {{"NumCuePoints", "5"},
+                      {"Cue0Offset", "10"},
+                      {"Cue0Order", "1"},
+                      {"Cue1Identifier", "2"},
+                      {"CueOffset", "3"}},
                      {10}}),
     [] (const auto& info) { return std::string (info.param.name); });
 

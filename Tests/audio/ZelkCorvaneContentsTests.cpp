@@ -30,7 +30,7 @@ public:
         {
             held.signal();
 
-            while (! released && ! (endsWhenAsked && juce::Thread::currentThreadShouldExit()))
+            while (!released && !(endsWhenAsked && juce::Thread::currentThreadShouldExit()))
                 juce::Thread::sleep (1);
 
             ++heldCallsEnded;
@@ -144,10 +144,10 @@ struct FolderCase
 {
     const char* name;
     const char* driveFolder;
-    std::vector<const char*> recordings;      // with their peaks files
-    std::vector<const char*> withoutPeaks;    // recordings alone
-    std::vector<const char*> otherFiles;      // anything else in the folder
-    std::vector<const char*> peakFolders;     // folders named like a peaks file
+    std::vector<const char*> recordings;   // with their peaks files
+    std::vector<const char*> withoutPeaks; // recordings alone
+    std::vector<const char*> otherFiles;   // anything else in the folder
+    std::vector<const char*> peakFolders;  // folders named like a peaks file
     std::vector<juce::String> expected;
 };
 
@@ -190,23 +190,28 @@ TEST_P (ContentsFolders, ListRecordingsThatHaveTheirPeaks)
 INSTANTIATE_TEST_SUITE_P (
     Folders,
     ContentsFolders,
-    ::testing::Values (
-        FolderCase{"pair", "drive", {"REC00012.UGG"}, {}, {}, {}, {"REC00012"}},
-        FolderCase{"missingPeaks", "drive", {"REC00001.UGG"}, {"REC00002.UGG"}, {}, {}, {"REC00001"}},
-        FolderCase{"peaksNameIsAFolder", "drive", {}, {"REC00003.UGG"}, {}, {"PEA00003.EGG"}, {}},
-        FolderCase{"otherFilesIgnored",
-                   "drive",
-                   {"REC00001.UGG"},
-                   {},
-                   {"REC00002.WAV", "PEA00002.EGG", "PEA00004.EGG", "notes.txt"},
-                   {},
-                   {"REC00001"}},
-        // The drive's names match without regard to case, but the peaks name is made with case.
-        FolderCase{"lowerCaseExtension", "drive", {}, {}, {"REC00003.ugg", "PEA00003.EGG"}, {}, {}},
-        FolderCase{"notItsOwnPeaksFile", "drive", {}, {}, {"TAKE.ugg", "TAKE.Ugg"}, {}, {}},
-        FolderCase{"driveUnderAFolderNamedRec", "RECORDINGS", {"REC00001.UGG", "REC00002.UGG"}, {}, {}, {}, {"REC00002", "REC00001"}},
-        FolderCase{"otherNamesWithPeaks", "drive", {"TAKE.UGG"}, {}, {}, {}, {"TAKE"}},
-        FolderCase{"empty", "drive", {}, {}, {}, {}, {}}),
+    ::testing::Values (FolderCase{"pair", "drive", {"REC00012.UGG"}, {}, {}, {}, {"REC00012"}},
+                       FolderCase{"missingPeaks", "drive", {"REC00001.UGG"}, {"REC00002.UGG"}, {}, {}, {"REC00001"}},
+                       FolderCase{"peaksNameIsAFolder", "drive", {}, {"REC00003.UGG"}, {}, {"PEA00003.EGG"}, {}},
+                       FolderCase{"otherFilesIgnored",
+                                  "drive",
+                                  {"REC00001.UGG"},
+                                  {},
+                                  {"REC00002.WAV", "PEA00002.EGG", "PEA00004.EGG", "notes.txt"},
+                                  {},
+                                  {"REC00001"}},
+                       // The drive's names match without regard to case, but the peaks name is made with case.
+                       FolderCase{"lowerCaseExtension", "drive", {}, {}, {"REC00003.ugg", "PEA00003.EGG"}, {}, {}},
+                       FolderCase{"notItsOwnPeaksFile", "drive", {}, {}, {"TAKE.ugg", "TAKE.Ugg"}, {}, {}},
+                       FolderCase{"driveUnderAFolderNamedRec",
+                                  "RECORDINGS",
+                                  {"REC00001.UGG", "REC00002.UGG"},
+                                  {},
+                                  {},
+                                  {},
+                                  {"REC00002", "REC00001"}},
+                       FolderCase{"otherNamesWithPeaks", "drive", {"TAKE.UGG"}, {}, {}, {}, {"TAKE"}},
+                       FolderCase{"empty", "drive", {}, {}, {}, {}, {}}),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (ContentsTest, ListsNewestFirstWithCreationTimesOnItsOwnThread)
@@ -247,7 +252,9 @@ TEST_P (ContentsEmpty, PostsAnEmptyListWithoutLoading)
 {
     makeContents();
     const juce::String name = GetParam().folder;
-    const auto where = name.isEmpty() ? juce::File() : name == "missing" ? root.getFile().getChildFile ("missing") : folder ("drive");
+    const auto where = name.isEmpty()      ? juce::File()
+                       : name == "missing" ? root.getFile().getChildFile ("missing")
+                                           : folder ("drive");
 
     scan (where);
 
@@ -258,7 +265,9 @@ TEST_P (ContentsEmpty, PostsAnEmptyListWithoutLoading)
 
 INSTANTIATE_TEST_SUITE_P (Folders,
                           ContentsEmpty,
-                          ::testing::Values (EmptyCase{"emptyText", ""}, EmptyCase{"missing", "missing"}, EmptyCase{"noFiles", "drive"}),
+                          ::testing::Values (EmptyCase{"emptyText", ""},
+                                             EmptyCase{"missing", "missing"},
+                                             EmptyCase{"noFiles", "drive"}),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (ContentsTest, AFolderWithFilesButNoRecordingsLoadsThenPostsNothing)
@@ -401,7 +410,7 @@ TEST_F (ContentsTest, DestroyingTheScannerDuringAScanWaitsForIt)
 
     contents->folder.set (drive.getFullPathName());
     ASSERT_TRUE (hold.waitUntilHeld());
-    contents.reset(); // the held call sees the request to end; the scan finishes and posts
+    contents.reset();         // the held call sees the request to end; the scan finishes and posts
     MessagePump::runFor (50); // its result finds no scanner
 
     EXPECT_EQ (emitted, (std::vector<int>{-1}));
