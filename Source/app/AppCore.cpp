@@ -3,6 +3,7 @@
 #include "app/ApplicationSettings.h"
 #include "audio/EGGEncoderAudioFormat.h"
 #include "audio/LAMEEncoderAudioFormat.h"
+#include "platform/LinuxHidBackend.h"
 #include "platform/RescanningAlsaDeviceType.h"
 
 AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) : settings (applicationSettings)
@@ -14,6 +15,8 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
+    hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
+                                                                       : std::make_unique<LinuxHidBackend>());
     contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
 
     formatManager->registerFormat (new juce::WavAudioFormat(), false);
@@ -36,6 +39,7 @@ AppCore::~AppCore()
     deviceManager.closeAudioDevice();
 
     contents.reset();
+    hidDevices.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();
     formatManager.reset();

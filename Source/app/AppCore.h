@@ -3,6 +3,7 @@
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
 #include "audio/ZelkCorvaneContents.h"
+#include "device/HidDevices.h"
 #include "platform/FileCreationTime.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -27,6 +28,8 @@ public:
         std::unique_ptr<juce::AudioIODeviceType> audioDeviceType;
         /** When set, where the recordings scanner takes files' creation times from. */
         std::unique_ptr<FileCreationTime> fileCreationTime;
+        /** The HID platform; when empty, the machine's hidraw nodes. */
+        std::unique_ptr<HidBackend> hid;
     };
 
     /** Creates the services and opens the output on the settings' output device, which it follows. */
@@ -44,6 +47,7 @@ public:
     std::unique_ptr<juce::TimeSliceThread> backgroundThread;
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
+    std::unique_ptr<HidDevices> hidDevices;
     std::unique_ptr<ZelkCorvaneContents> contents;
     ZelkCorvaneAudioCallback callback{deviceState};
 

@@ -4,6 +4,7 @@
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
 #include "audio/OutputDeviceWatcher.h"
+#include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/TerminationSignalWatcher.h"
 
@@ -36,6 +37,9 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
 
     watcher = std::make_unique<OutputDeviceWatcher> (std::make_unique<LinuxOutputDeviceList>());
     settings = std::make_unique<ApplicationSettings> (*watcher);
+
+    // The receiver row, then the transmitter row: the only products any scan accepts.
+    setSupportedProducts ({receiverProductId, transmitterProductId});
 
     core = std::make_unique<AppCore> (*settings);
 
