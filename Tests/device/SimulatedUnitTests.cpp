@@ -128,6 +128,25 @@ TEST_F (SimulatedUnitTest, UnplugEndsOpenConnectionsAndDropsUnreadReports)
     EXPECT_FALSE (rig.devices.writeReport (id, 1, &data, 1)) << "the old connection stays dead after a replug";
 }
 
+TEST_F (SimulatedUnitTest, AUnitThatRebootsComesBackWhenTheClockSaysSo)
+{
+    unit.setHandler (1, 'R', [] (SimulatedUnit& u, const SimulatedRequest&) { u.unplugFor (1500); });
+    const juce::uint8 reboot[] = {'R'};
+    ASSERT_TRUE (rig.devices.writeReport (id, 1, reboot, 1));
+
+    rig.devices.rescan();
+    EXPECT_TRUE (rig.devices.getDeviceIds().empty());
+
+    rig.clock.advance (1499);
+    rig.devices.rescan();
+    EXPECT_TRUE (rig.devices.getDeviceIds().empty());
+
+    rig.clock.advance (1);
+    rig.devices.rescan();
+    EXPECT_EQ (rig.devices.getDeviceIds(), std::vector<int>{id});
+    EXPECT_TRUE (unit.isPlugged());
+}
+
 TEST_F (SimulatedUnitTest, WrongFirstByteAndStrayReportsShapeTheQueue)
 {
     SimulatedUnit::Faults faults;

@@ -71,6 +71,7 @@ void HidrawFixtureTree::addNode (const Node& node)
     }
 
     const auto hidDevice = sysfsRoot.getChildFile (hidPath);
+    hidDeviceFolders[node.number] = hidDevice;
     writeText (hidDevice.getChildFile ("uevent"),
                "DRIVER=hid-generic\nHID_ID=0003:0000" + hex4 (node.vendorId) + ":0000" + hex4 (node.productId) +
                    "\nHID_NAME=Fixture\nHID_UNIQ=" + node.serialNumber + "\nMODALIAS=hid:fixture\n");
@@ -89,6 +90,12 @@ void HidrawFixtureTree::removeNode (int number)
     const auto nodeName = "hidraw" + juce::String (number);
     sysfsRoot.getChildFile ("class/hidraw/" + nodeName).deleteFile();
     devRoot.getChildFile (nodeName).deleteFile();
+}
+
+juce::File HidrawFixtureTree::getHidDeviceFolder (int number) const
+{
+    auto found = hidDeviceFolders.find (number);
+    return found != hidDeviceFolders.end() ? found->second : juce::File();
 }
 
 std::vector<juce::uint8>

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     /** Takes a node away, as a disconnect does (its USB folders stay, as they may for a moment). */
     void removeNode (int number);
 
+    /** The HID device folder of a node (uevent, report_descriptor), for tests that spoil its files. */
+    juce::File getHidDeviceFolder (int number) const;
+
     juce::File getSysfsRoot() const { return sysfsRoot; }
     juce::File getDevRoot() const { return devRoot; }
 
@@ -48,4 +52,5 @@ public:
 private:
     juce::File sysfsRoot;
     juce::File devRoot;
+    std::map<int, juce::File> hidDeviceFolders;
 };

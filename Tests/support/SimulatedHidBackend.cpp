@@ -71,6 +71,7 @@ SimulatedUnit& SimulatedHidBackend::addUnit (const SimulatedUnit::Settings& sett
 std::vector<HidBackend::InterfaceInfo> SimulatedHidBackend::enumerate (const ProductFilter& wanted)
 {
     std::lock_guard<std::recursive_mutex> lock (mutex);
+    plugInDueUnits();
     std::vector<SimulatedUnit*> plugged;
 
     for (auto& unit : units)
@@ -105,12 +106,22 @@ std::vector<HidBackend::InterfaceInfo> SimulatedHidBackend::enumerate (const Pro
 std::unique_ptr<HidConnection> SimulatedHidBackend::open (const juce::String& path)
 {
     std::lock_guard<std::recursive_mutex> lock (mutex);
+    plugInDueUnits();
 
     for (auto& unit : units)
         if (unit->nodeNumber >= 0 && unit->getPath() == path)
             return std::make_unique<Connection> (*this, *unit);
 
     return nullptr;
+}
+
+void SimulatedHidBackend::plugInDueUnits()
+{
+    // In order of addition, so that units coming back at the same moment take nodes in a fixed order.
+    const auto now = clock.getMilliseconds();
+
+    for (auto& unit : units)
+        unit->plugInWhenDue (now);
 }
 
 int SimulatedHidBackend::findFreeNodeNumber() const

@@ -34,6 +34,7 @@ private:
     friend class SimulatedUnit;
     class Connection;
 
+    void plugInDueUnits();
     int findFreeNodeNumber() const;
 
     MillisecondClock& clock;

@@ -41,6 +41,7 @@ SimulatedUnit::~SimulatedUnit() = default;
 void SimulatedUnit::plug()
 {
     auto lock = lockSimulator();
+    replugAt.reset();
 
     if (nodeNumber >= 0)
         return;
@@ -53,7 +54,15 @@ void SimulatedUnit::unplug()
 {
     auto lock = lockSimulator();
     nodeNumber = -1;
+    replugAt.reset();
     inputQueue.clear();
+}
+
+void SimulatedUnit::unplugFor (int milliseconds)
+{
+    auto lock = lockSimulator();
+    unplug();
+    replugAt = backend.clock.getMilliseconds() + (juce::uint32) milliseconds;
 }
 
 bool SimulatedUnit::isPlugged() const
@@ -166,6 +175,12 @@ std::unique_lock<std::recursive_mutex> SimulatedUnit::lockSimulator() const
 bool SimulatedUnit::isAlive (int connectionGeneration) const
 {
     return nodeNumber >= 0 && generation == connectionGeneration;
+}
+
+void SimulatedUnit::plugInWhenDue (juce::uint32 now)
+{
+    if (replugAt.has_value() && hasPassed (*replugAt, now))
+        plug();
 }
 
 bool SimulatedUnit::push (juce::uint8 reportId, const std::vector<juce::uint8>& payload, juce::uint32 dueAt)

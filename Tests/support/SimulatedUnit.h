@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <typeindex>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
 
     /** Disconnects the unit: it is no longer listed, its open connections fail, its unread reports are gone. */
     void unplug();
+
+    /** Disconnects the unit and plugs it in again once the clock has moved on this far (a reboot). */
+    void unplugFor (int milliseconds);
 
     bool isPlugged() const;
 
@@ -144,6 +148,7 @@ private:
 
     std::unique_lock<std::recursive_mutex> lockSimulator() const;
     bool isAlive (int generation) const;
+    void plugInWhenDue (juce::uint32 now);
     bool push (juce::uint8 reportId, const std::vector<juce::uint8>& payload, juce::uint32 dueAt);
     bool receive (int generation, const juce::uint8* report, int size);
     Take take (int generation, juce::uint8* report);
@@ -152,6 +157,7 @@ private:
     Settings settings;
     Faults faults;
     int nodeNumber = -1;
+    std::optional<juce::uint32> replugAt;
     int generation = 0;
     int openConnections = 0;
     int droppedReports = 0;
