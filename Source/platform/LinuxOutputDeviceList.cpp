@@ -38,11 +38,16 @@ juce::StringArray LinuxOutputDeviceList::getOutputDeviceNames()
     return alsa.getDeviceNames (false);
 }
 
+bool LinuxOutputDeviceList::isWatchingSoundCards() const
+{
+    return isThreadRunning();
+}
+
 void LinuxOutputDeviceList::rescanIfStale()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (stale.exchange (false))
+    if (stale.exchange (!isWatchingSoundCards()))
         alsa.scanForDevices();
 }
 

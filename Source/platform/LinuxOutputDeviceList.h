@@ -20,17 +20,23 @@ struct udev_monitor;
 class LinuxOutputDeviceList : public OutputDeviceList, private juce::Thread
 {
 public:
-    /** Starts watching at once; without udev (no netlink socket) the list is still read. */
+    /** Starts watching at once. */
     LinuxOutputDeviceList();
     ~LinuxOutputDeviceList() override;
 
     juce::String getDefaultOutputDeviceName() override;
     juce::StringArray getOutputDeviceNames() override;
 
+    /**
+        False when udev could not be watched (no netlink socket, as in some sandboxes): then
+        nothing announces new cards, and every read asks ALSA again instead.
+    */
+    bool isWatchingSoundCards() const;
+
+private:
     /** How long a burst of card events must be quiet before one change is announced. */
     static constexpr int quietMilliseconds = 250;
 
-private:
     void run() override;
     bool openMonitor();
     void closeMonitor();

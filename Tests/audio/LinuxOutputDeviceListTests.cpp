@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P (
         DefaultCase{"noDevices", "", ""}),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (LinuxOutputDeviceList, ReadsNothingAgainWhileNoSoundCardChanges)
+TEST (LinuxOutputDeviceList, ReadsAgainOnlyWhenNoMonitorTellsOfNewCards)
 {
     AlsaConfiguration alsa (twoDevices);
     LinuxOutputDeviceList list;
@@ -119,6 +119,10 @@ TEST (LinuxOutputDeviceList, ReadsNothingAgainWhileNoSoundCardChanges)
 
     alsa.write (twoDevices + nullPcm ("zctwo", "Zelk Two"));
 
-    EXPECT_EQ (list.getOutputDeviceNames(), names);
+    if (list.isWatchingSoundCards())
+        EXPECT_EQ (list.getOutputDeviceNames(), names) << "read again although no card changed";
+    else
+        EXPECT_EQ (list.getOutputDeviceNames(), juce::StringArray ({"Zelk Default", "Zelk One", "Zelk Two"}));
+
     EXPECT_EQ (list.getDefaultOutputDeviceName(), "Zelk Default");
 }
