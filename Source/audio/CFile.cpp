@@ -26,7 +26,9 @@ int CFile::open (const juce::String& newPath, const juce::String& newMode)
 
     if (isWriteMode())
     {
-        output = std::make_unique<juce::FileOutputStream> (file);
+        // Unbuffered, so that every write reports what reached the file (a buffered stream
+        // drops the tail of a short write without telling).
+        output = std::make_unique<juce::FileOutputStream> (file, 0);
 
         if (!output->openedOk())
         {
@@ -80,7 +82,7 @@ int CFile::write (size_t numBytes, const void* source)
     if (output == nullptr)
         return noStream;
 
-    return output->write (source, numBytes) && output->getStatus().wasOk() ? ok : writeFailed;
+    return output->write (source, numBytes) ? ok : writeFailed;
 }
 
 int CFile::seek (juce::int64 position)

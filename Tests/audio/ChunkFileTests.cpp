@@ -1,5 +1,6 @@
 #include "audio/CWaveFile.h"
 #include "support/ByteWriter.h"
+#include "support/FileSizeLimit.h"
 #include "support/RiffWalker.h"
 
 #include <gtest/gtest.h>
@@ -394,4 +395,18 @@ TEST_F (ChunkFileTest, WritingAnRf64DataChunkKeepsItsSizeForDs64)
     juce::MemoryBlock block;
     ASSERT_TRUE (file.loadFileAsData (block));
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 48 + 4), 0xFFFFFFFFu);
+}
+
+TEST_F (ChunkFileTest, AWriteThatReachesTheFileOnlyInPartIsAFailure)
+{
+    ByteWriter w;
+    w.zeros (10);
+    const auto file = save (w);
+    CFile f;
+    ASSERT_EQ (f.open (file.getFullPathName(), "wb"), CFile::ok);
+
+    FileSizeLimit limit (20);
+    ASSERT_TRUE (limit.isActive());
+    EXPECT_EQ (f.write (6, "123456"), CFile::ok);
+    EXPECT_EQ (f.write (6, "789abc"), CFile::writeFailed); // 4 of 6 bytes fit
 }
