@@ -77,6 +77,17 @@ protected:
         contents->loading.changed.connect ([this] (bool isLoading) { loadingChanges.push_back (isLoading); });
     }
 
+    /** Makes the scanner with calls for `where` held, and sets the folder; returns once a call is held. */
+    HoldingCreationTime& startHeldScan (const juce::File& where, bool endsWhenAskedToExit)
+    {
+        auto holding = std::make_unique<HoldingCreationTime> (where, endsWhenAskedToExit);
+        auto& hold = *holding;
+        makeContents (std::move (holding));
+        contents->folder.set (where.getFullPathName());
+        EXPECT_TRUE (hold.waitUntilHeld());
+        return hold;
+    }
+
     juce::File folder (const char* name) const
     {
         auto f = root.getFile().getChildFile (name);
@@ -337,12 +348,7 @@ TEST_F (ContentsTest, AFolderSetDuringAScanIsScannedAndTheOldScanEndsAtTheNextFi
         addRecording (first, name);
 
     addRecording (second, "REC00009.UGG");
-    auto holding = std::make_unique<HoldingCreationTime> (first, true);
-    auto& hold = *holding;
-    makeContents (std::move (holding));
-
-    contents->folder.set (first.getFullPathName());
-    ASSERT_TRUE (hold.waitUntilHeld());
+    auto& hold = startHeldScan (first, true);
     EXPECT_TRUE (contents->loading.get());
 
     contents->folder.set (second.getFullPathName());
@@ -361,12 +367,7 @@ TEST_F (ContentsTest, AScanThatOutlastsTheWaitGivesWayToTheNewFolderWhenItEnds)
     const auto second = folder ("second");
     addRecording (first, "REC00001.UGG");
     addRecording (second, "REC00009.UGG");
-    auto holding = std::make_unique<HoldingCreationTime> (first, false);
-    auto& hold = *holding;
-    makeContents (std::move (holding));
-
-    contents->folder.set (first.getFullPathName());
-    ASSERT_TRUE (hold.waitUntilHeld());
+    auto& hold = startHeldScan (first, false);
     contents->folder.set (second.getFullPathName()); // waits 500 ms, then leaves the scan running
     EXPECT_TRUE (contents->loading.get());
     EXPECT_TRUE (contents->getEntriesLocked().empty());
@@ -386,12 +387,7 @@ TEST_F (ContentsTest, StoppingDropsTheScanAndItsResult)
     const auto drive = folder ("drive");
     addRecording (drive, "REC00001.UGG");
     addRecording (drive, "REC00002.UGG");
-    auto holding = std::make_unique<HoldingCreationTime> (drive, true);
-    auto& hold = *holding;
-    makeContents (std::move (holding));
-
-    contents->folder.set (drive.getFullPathName());
-    ASSERT_TRUE (hold.waitUntilHeld());
+    auto& hold = startHeldScan (drive, true);
     contents->stop();
     MessagePump::runFor (100);
 
@@ -404,12 +400,7 @@ TEST_F (ContentsTest, DestroyingTheScannerDuringAScanWaitsForIt)
 {
     const auto drive = folder ("drive");
     addRecording (drive, "REC00001.UGG");
-    auto holding = std::make_unique<HoldingCreationTime> (drive, true);
-    auto& hold = *holding;
-    makeContents (std::move (holding));
-
-    contents->folder.set (drive.getFullPathName());
-    ASSERT_TRUE (hold.waitUntilHeld());
+    startHeldScan (drive, true);
     contents.reset();         // the held call sees the request to end; the scan finishes and posts
     MessagePump::runFor (50); // its result finds no scanner
 
