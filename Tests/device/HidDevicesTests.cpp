@@ -222,11 +222,29 @@ TEST_F (HidDevicesTest, AHolderWhoseOpenFailedReleasesNothing)
     EXPECT_EQ (tx.getNumOpenConnections(), 1) << "the early holder must not release the later one's open";
 }
 
-TEST_F (HidDevicesTest, InterfacesSharingAnIdDoNotTakeItFromEachOther)
+struct SharedIdCase
 {
-    auto& first = rig.addUnit (SimulatedUnit::transmitter ("SAME"));
-    auto& second = rig.addUnit (SimulatedUnit::transmitter ("SAME"));
+    const char* name;
+    const char* firstSerial;
+    const char* secondSerial;
+    bool serialsUnreadable;
+};
+
+class HidSharedId : public HidDevicesTest, public ::testing::WithParamInterface<SharedIdCase>
+{
+};
+
+TEST_P (HidSharedId, InterfacesSharingAnIdDoNotTakeItFromEachOther)
+{
+    const auto& c = GetParam();
+    SimulatedUnit::Faults faults;
+    faults.unreadableSerial = c.serialsUnreadable;
+    auto& first = rig.simulator.addUnit (SimulatedUnit::transmitter (c.firstSerial));
+    auto& second = rig.simulator.addUnit (SimulatedUnit::transmitter (c.secondSerial));
+    first.setFaults (faults);
+    second.setFaults (faults);
     const auto id = SimulatedHidRig::idOf (first);
+    ASSERT_EQ (id, SimulatedHidRig::idOf (second));
 
     for (int i = 0; i < 3; ++i)
         rig.devices.rescan();
@@ -239,6 +257,12 @@ TEST_F (HidDevicesTest, InterfacesSharingAnIdDoNotTakeItFromEachOther)
     EXPECT_EQ (announced.take(), (Events{{'-', id}, {'+', id}}));
     EXPECT_EQ (rig.devices.getDeviceInfo (id)->path, second.getPath());
 }
+
+INSTANTIATE_TEST_SUITE_P (Serials,
+                          HidSharedId,
+                          ::testing::Values (SharedIdCase{"equal", "SAME", "SAME", false},
+                                             SharedIdCase{"unreadable", "ONE", "TWO", true}),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (HidDevicesTest, ANodeTakenOverByAnotherUnitBetweenRescansIsAChange)
 {
