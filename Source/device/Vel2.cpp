@@ -1,0 +1,238 @@
+#include "device/Vel2.h"
+
+#include "device/KnownDevice.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+constexpr juce::uint8 unsetTextFiller = 0x0F;
+constexpr int unsetTextFillerLength = 24;
+} // namespace
+
+Vel2::DeviceKind Vel2::getDeviceKind (HidDevices& hid, int id)
+{
+    const auto info = hid.getDeviceInfo (id);
+
+    if (!info.has_value() || info->vendorId != makerVendorId)
+        return DeviceKind::None;
+
+    if (info->productId == receiverProductId)
+        return DeviceKind::Receiver;
+
+    if (info->productId == transmitterProductId)
+        return DeviceKind::Transmitter;
+
+    return DeviceKind::None;
+}
+
+Vel2::Vel2 (HidDevices& hidDevices) : hid (hidDevices)
+{
+    self = this;
+
+    hidId.changed.connectMethod (this, &Vel2::hidIdChanged);
+    pollingEnabled.changed.connect ([this] (bool) { devicesChanged (hidId.get()); });
+    name.changed.connect ([this] (juce::String newName) { nameChanged (newName); });
+    clock.changed.connect ([this] (juce::uint32 seconds) { setClock (seconds); });
+    markerButton.changed.connect ([this] (juce::uint8 on) { setMarkerButton (on); });
+    addedId = hid.deviceAdded.connectMethod (this, &Vel2::devicesChanged);
+    removedId = hid.deviceRemoved.connectMethod (this, &Vel2::devicesChanged);
+}
+
+Vel2::~Vel2()
+{
+    stopTimer(); // waits for a poll under way
+    hid.deviceAdded.disconnect (addedId);
+    hid.deviceRemoved.disconnect (removedId);
+    open.reset();
+}
+
+bool Vel2::setParameter (juce::uint8 id, const void* data, juce::uint8 size)
+{
+    jassert (size <= maxValueSize);
+    return exchange (id, setRequest, data, std::min<juce::uint8> (size, maxValueSize), setReplyTimeoutMs, nullptr, 0);
+}
+
+bool Vel2::getParameter (juce::uint8 id, void* out, juce::uint8 size)
+{
+    jassert (size <= maxValueSize);
+    return exchange (id, getRequest, nullptr, 0, getReplyTimeoutMs, out, std::min<juce::uint8> (size, maxValueSize));
+}
+
+bool Vel2::exchange (juce::uint8 id,
+                     juce::uint8 request,
+                     const void* value,
+                     juce::uint8 valueSize,
+                     juce::uint32 timeoutMs,
+                     void* out,
+                     juce::uint8 outSize)
+{
+    juce::uint8 report[parameterReportSize] = {id, request};
+
+    if (valueSize > 0)
+        std::memcpy (report + 2, value, valueSize);
+
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto unit = unitId.load();
+
+    // A unit that cannot take the request will not answer it either: no reply wait.
+    if (!hid.writeReport (unit, parameterReportId, report, parameterReportSize))
+        return false;
+
+    if (!waitForReply (id, reply, parameterReportSize, unit, hid, timeoutMs) || reply[1] != acknowledged)
+        return false;
+
+    if (outSize > 0)
+        std::memcpy (out, reply + 2, outSize);
+
+    return true;
+}
+
+bool Vel2::readStringParameter (juce::String& out, juce::uint8 id)
+{
+    bool rejected = false;
+    return readString (out, id, rejected);
+}
+
+bool Vel2::readString (juce::String& out, juce::uint8 id, bool& rejected)
+{
+    juce::uint8 bytes[maxValueSize];
+
+    if (!getParameter (id, bytes, maxValueSize))
+        return false;
+
+    const auto* end = std::find (bytes, bytes + maxValueSize, 0);
+    const auto isFiller = [] (juce::uint8 b) { return b == unsetTextFiller; };
+    const auto notAscii = [] (juce::uint8 b) { return b >= 0x80; };
+
+    rejected = std::all_of (bytes, bytes + unsetTextFillerLength, isFiller) || std::any_of (bytes, end, notAscii);
+    out = rejected ? juce::String() : juce::String::fromUTF8 ((const char*) bytes, (int) (end - bytes));
+    return true;
+}
+
+bool Vel2::poll()
+{
+    juce::uint8 level = 0;
+    juce::uint8 seconds[4] = {};
+    const bool batteryRead = getParameter (Param::battery, &level, 1);
+    const bool clockRead = getParameter (Param::clock, seconds, 4);
+
+    if (!(batteryRead && clockRead))
+        return false;
+
+    const auto time = (juce::uint32) juce::ByteOrder::littleEndianInt (seconds);
+    postPolledValues ([this, level, time] {
+        battery.set (level);
+        clock.set (time);
+    });
+    return true;
+}
+
+void Vel2::postPolledValues (std::function<void()> apply)
+{
+    juce::MessageManager::callAsync ([target = self, apply = std::move (apply)] {
+        if (auto* device = target.get())
+        {
+            const auto previous = std::exchange (device->echoSuppress, true);
+            apply();
+            device->echoSuppress = previous;
+        }
+    });
+}
+
+void Vel2::refresh()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (kind == DeviceKind::None)
+        return;
+
+    poll();
+
+    juce::String text;
+    bool rejected = false;
+
+    if (readString (text, Param::name, rejected))
+    {
+        // A name this program cannot show is still the unit's: show "" but do not overwrite it.
+        const juce::ScopedValueSetter<bool> keepUnitName (applyingUndecodedName, rejected);
+        name.set (text);
+    }
+
+    juce::uint8 on = 0;
+
+    if (getParameter (Param::markerButton, &on, 1))
+        markerButton.set (on);
+}
+
+void Vel2::nameChanged (const juce::String& newName)
+{
+    if (!applyingUndecodedName)
+        setName (newName);
+}
+
+void Vel2::setName (juce::String newName)
+{
+    const auto utf8 = newName.toUTF8();
+    const auto length = (int) utf8.sizeInBytes() - 1;
+
+    if (length >= maxValueSize)
+        return;
+
+    juce::uint8 bytes[maxValueSize] = {};
+    std::memcpy (bytes, utf8.getAddress(), (size_t) length);
+    setParameter (Param::name, bytes, maxValueSize);
+}
+
+void Vel2::setClock (juce::uint32 seconds)
+{
+    if (echoSuppress)
+        return;
+
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (seconds);
+    setParameter (Param::clock, &littleEndian, sizeof (littleEndian));
+}
+
+void Vel2::setMarkerButton (juce::uint8 on)
+{
+    setParameter (Param::markerButton, &on, 1);
+}
+
+void Vel2::hiResTimerCallback()
+{
+    poll();
+}
+
+void Vel2::hidIdChanged (int newId)
+{
+    unitId = newId;
+    kind = getDeviceKind (hid, newId);
+    open.reset();
+
+    if (kind != DeviceKind::None)
+        open = std::make_unique<HidDevices::ScopedOpen> (hid, newId);
+
+    devicesChanged (newId);
+}
+
+void Vel2::devicesChanged (int id)
+{
+    if (id != hidId.get())
+        return;
+
+    refresh();
+
+    if (pollingEnabled.get() && kind != DeviceKind::None)
+    {
+        if (getTimerInterval() != pollPeriodMs)
+            startTimer (pollPeriodMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}

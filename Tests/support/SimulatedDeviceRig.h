@@ -1,0 +1,37 @@
+#pragma once
+
+#include "support/PostedCalls.h"
+#include "support/SimulatedHidRig.h"
+#include "support/SimulatedParameters.h"
+
+/**
+    A simulated unit with its parameter table and the real device object (Vel2Rx, Vel2Tx or
+    Vel2) for it, on the transport of a SimulatedHidRig with its manual clock. The device is not
+    attached until adopt(). Make it on the message thread.
+*/
+template <typename Device>
+class SimulatedDeviceRig
+{
+public:
+    explicit SimulatedDeviceRig (const SimulatedUnit::Settings& settings)
+        : unit (rig.addUnit (settings)), parameters (unit)
+    {
+    }
+
+    int getId() const { return SimulatedHidRig::idOf (unit); }
+
+    /** Attaches the device to the unit as the session does (the device refreshes at once), and applies what it polled. */
+    void adopt()
+    {
+        device.hidId.set (getId());
+        deliverPostedCalls();
+    }
+
+    /** Forgets the unit's log, so that a test sees only what follows. */
+    void clearLog() { unit.clearWrittenReports(); }
+
+    SimulatedHidRig rig;
+    SimulatedUnit& unit;
+    SimulatedParameters parameters;
+    Device device{rig.devices};
+};
