@@ -100,9 +100,10 @@ bool Vel2::readStringParameter (juce::String& out, juce::uint8 id)
 
 bool Vel2::readString (juce::String& out, juce::uint8 id, bool& rejected)
 {
-    juce::uint8 bytes[maxValueSize];
+    juce::uint8 value[maxValueSize];
+    const juce::uint8* bytes = value;
 
-    if (!getParameter (id, bytes, maxValueSize))
+    if (!getParameter (id, value, maxValueSize))
         return false;
 
     const auto* end = std::find (bytes, bytes + maxValueSize, 0);
@@ -125,23 +126,27 @@ bool Vel2::poll()
         return false;
 
     const auto time = (juce::uint32) juce::ByteOrder::littleEndianInt (seconds);
-    postPolledValues ([this, level, time] {
-        battery.set (level);
-        clock.set (time);
-    });
+    postPolledValues (
+        [this, level, time]
+        {
+            battery.set (level);
+            clock.set (time);
+        });
     return true;
 }
 
 void Vel2::postPolledValues (std::function<void()> apply)
 {
-    juce::MessageManager::callAsync ([target = self, apply = std::move (apply)] {
-        if (auto* device = target.get())
+    juce::MessageManager::callAsync (
+        [target = self, apply = std::move (apply)]
         {
-            const auto previous = std::exchange (device->echoSuppress, true);
-            apply();
-            device->echoSuppress = previous;
-        }
-    });
+            if (auto* device = target.get())
+            {
+                const auto previous = std::exchange (device->echoSuppress, true);
+                apply();
+                device->echoSuppress = previous;
+            }
+        });
 }
 
 void Vel2::refresh()

@@ -30,24 +30,32 @@ Vel2::OutputFineGain Vel2Rx::coarseToFineGain (OutputCoarseGain coarse)
 
 Vel2Rx::Vel2Rx (HidDevices& hidDevices) : Vel2 (hidDevices)
 {
-    backlight.changed.connect ([this] (juce::uint8 on) {
-        if (!echoSuppress)
-            setByte (Param::backlight, on);
-    });
-    mergedOutput.changed.connect ([this] (juce::uint8 merged) {
-        if (!echoSuppress)
-            setByte (Param::mergedOutput, merged);
-    });
+    backlight.changed.connect (
+        [this] (juce::uint8 on)
+        {
+            if (!echoSuppress)
+                setByte (Param::backlight, on);
+        });
+    mergedOutput.changed.connect (
+        [this] (juce::uint8 merged)
+        {
+            if (!echoSuppress)
+                setByte (Param::mergedOutput, merged);
+        });
     safetyChannel.changed.connect ([this] (juce::uint8 on) { setByte (Param::safetyChannel, on); });
     outputGainMode.changed.connectMethod (this, &Vel2Rx::outputGainModeChanged);
-    outputCoarseGain.changed.connect ([this] (OutputCoarseGain coarse) {
-        if (outputGainMode.get() == OutputGainMode::Coarse && !echoSuppress)
-            sendGain (OutputGainMode::Coarse, (int) coarse);
-    });
-    outputFineGain.changed.connect ([this] (OutputFineGain fine) {
-        if (outputGainMode.get() == OutputGainMode::Fine && !echoSuppress)
-            sendGain (OutputGainMode::Fine, (int) fine);
-    });
+    outputCoarseGain.changed.connect (
+        [this] (OutputCoarseGain coarse)
+        {
+            if (outputGainMode.get() == OutputGainMode::Coarse && !echoSuppress)
+                sendGain (OutputGainMode::Coarse, (int) coarse);
+        });
+    outputFineGain.changed.connect (
+        [this] (OutputFineGain fine)
+        {
+            if (outputGainMode.get() == OutputGainMode::Fine && !echoSuppress)
+                sendGain (OutputGainMode::Fine, (int) fine);
+        });
 }
 
 Vel2Rx::~Vel2Rx()
@@ -69,16 +77,18 @@ bool Vel2Rx::poll()
     if (!(lightRead && mergedRead && gainRead))
         return false;
 
-    postPolledValues ([this, light, merged, mode = gain[0], level = gain[1]] {
-        backlight.set (light);
-        mergedOutput.set (merged);
-        outputGainMode.set (OutputGainMode (mode));
+    postPolledValues (
+        [this, light, merged, mode = gain[0], level = gain[1]]
+        {
+            backlight.set (light);
+            mergedOutput.set (merged);
+            outputGainMode.set (OutputGainMode (mode));
 
-        if (outputGainMode.get() == OutputGainMode::Coarse)
-            outputCoarseGain.set (OutputCoarseGain (level));
-        else if (outputGainMode.get() == OutputGainMode::Fine)
-            outputFineGain.set (OutputFineGain (level));
-    });
+            if (outputGainMode.get() == OutputGainMode::Coarse)
+                outputCoarseGain.set (OutputCoarseGain (level));
+            else if (outputGainMode.get() == OutputGainMode::Fine)
+                outputFineGain.set (OutputFineGain (level));
+        });
     return true;
 }
 

@@ -4,18 +4,24 @@ Vel2Tx::Vel2Tx (HidDevices& hidDevices) : Vel2 (hidDevices)
 {
     pulse.changed.connect ([this] (bool on) { setPulse (on ? 1 : 0); });
     buttonNone.changed.connect ([this] (juce::uint8 value) { setButtonNone (value); });
-    recording.changed.connect ([this] (juce::uint8 value) {
-        setRecording (value);
-        enforceAlwaysRecord();
-    });
-    uncompressedRecording.changed.connect ([this] (juce::uint8 value) {
-        setUncompressedRecording (value);
-        enforceAlwaysRecord();
-    });
-    alwaysRecord.changed.connect ([this] (juce::uint8 value) {
-        setAlwaysRecord (value);
-        enforceAlwaysRecord();
-    });
+    recording.changed.connect (
+        [this] (juce::uint8 value)
+        {
+            setRecording (value);
+            enforceAlwaysRecord();
+        });
+    uncompressedRecording.changed.connect (
+        [this] (juce::uint8 value)
+        {
+            setUncompressedRecording (value);
+            enforceAlwaysRecord();
+        });
+    alwaysRecord.changed.connect (
+        [this] (juce::uint8 value)
+        {
+            setAlwaysRecord (value);
+            enforceAlwaysRecord();
+        });
     ledsBrightness.changed.connect ([this] (LEDsBrightnessType value) { setLedsBrightness ((juce::uint8) value); });
     padOff.changed.connect ([this] (juce::uint8 value) { setPadOff (value); });
 }

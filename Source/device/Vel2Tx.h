@@ -18,7 +18,7 @@ public:
         static constexpr juce::uint8 recording = 5;
         static constexpr juce::uint8 uncompressedRecording = 6;
         static constexpr juce::uint8 pulse = 7;
-        static constexpr juce::uint8 factoryFlag = 8; // written only by a factory reset
+        static constexpr juce::uint8 factoryFlag = 8;  // written only by a factory reset
         static constexpr juce::uint8 factoryText = 11; // 25 bytes, written only by a factory reset
         static constexpr juce::uint8 ledsBrightness = 12;
         static constexpr juce::uint8 alwaysRecord = 13;

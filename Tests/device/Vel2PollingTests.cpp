@@ -19,21 +19,24 @@ struct PolledReceiver
         : unit (simulator.addUnit (SimulatedUnit::receiver (serial))), parameters (unit)
     {
         parameters.setValue (Vel2::Param::battery, {batteryLevel});
-        unit.setHandler (SimulatedParameters::reportId, Vel2::Param::battery, [this] (auto& u, const auto& request) {
-            if (!juce::MessageManager::existsAndIsCurrentThread())
-            {
-                ++timerPolls;
+        unit.setHandler (SimulatedParameters::reportId,
+                         Vel2::Param::battery,
+                         [this] (auto& u, const auto& request)
+                         {
+                             if (!juce::MessageManager::existsAndIsCurrentThread())
+                             {
+                                 ++timerPolls;
 
-                if (holdNextTimerPoll.exchange (false))
-                {
-                    held.signal();
-                    release.wait (5000);
-                    heldPollFinished = true;
-                }
-            }
+                                 if (holdNextTimerPoll.exchange (false))
+                                 {
+                                     held.signal();
+                                     release.wait (5000);
+                                     heldPollFinished = true;
+                                 }
+                             }
 
-            SimulatedParameters::handle (u, request);
-        });
+                             SimulatedParameters::handle (u, request);
+                         });
     }
 
     int getId() const { return SimulatedHidRig::idOf (unit); }
@@ -65,7 +68,8 @@ TEST (Vel2Polling, PollsOnTheTimerThreadBesideTheMessageThreadAndStopsWithTheDev
     ASSERT_TRUE (rx->isTimerRunning());
 
     juce::String lastName;
-    const auto enoughPolls = [&] { return first.timerPolls >= 1 && second.timerPolls >= 1 && first.timerPolls + second.timerPolls >= 3; };
+    const auto enoughPolls = [&]
+    { return first.timerPolls >= 1 && second.timerPolls >= 1 && first.timerPolls + second.timerPolls >= 3; };
 
     for (int round = 0; round < 100 && !enoughPolls(); ++round)
     {
@@ -88,10 +92,12 @@ TEST (Vel2Polling, PollsOnTheTimerThreadBesideTheMessageThreadAndStopsWithTheDev
     // Deleting the device waits for the poll under way; after that no poll comes.
     current.holdNextTimerPoll = true;
     ASSERT_TRUE (current.held.wait (2000));
-    std::thread releaser ([&current] {
-        juce::Thread::sleep (100);
-        current.release.signal();
-    });
+    std::thread releaser (
+        [&current]
+        {
+            juce::Thread::sleep (100);
+            current.release.signal();
+        });
     rx.reset();
     EXPECT_TRUE (current.heldPollFinished);
     releaser.join();

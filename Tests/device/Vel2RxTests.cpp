@@ -125,16 +125,15 @@ TEST_P (Vel2RxPolledGain, IsAppliedAndNeverWrittenBack)
     EXPECT_EQ (rx.parameters.getValue (Vel2Rx::Param::outputGain), c.onUnit);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Gains,
-    Vel2RxPolledGain,
-    ::testing::Values (
-        // Entering Fine converts coarse Low to fine 2 before the polled level replaces it.
-        PolledGainCase{"fine7", {1, 7}, Mode::Fine, Coarse::Low, Fine (7)},
-        PolledGainCase{"coarseHigh", {0, 2}, Mode::Coarse, Coarse::High, Fine (10)},
-        // A mode the program does not know is stored; neither gain takes the level.
-        PolledGainCase{"unknownMode", {5, 3}, Mode (5), Coarse::Low, Fine (10)}),
-    [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Gains,
+                          Vel2RxPolledGain,
+                          ::testing::Values (
+                              // Entering Fine converts coarse Low to fine 2 before the polled level replaces it.
+                              PolledGainCase{"fine7", {1, 7}, Mode::Fine, Coarse::Low, Fine (7)},
+                              PolledGainCase{"coarseHigh", {0, 2}, Mode::Coarse, Coarse::High, Fine (10)},
+                              // A mode the program does not know is stored; neither gain takes the level.
+                              PolledGainCase{"unknownMode", {5, 3}, Mode (5), Coarse::Low, Fine (10)}),
+                          [] (const auto& info) { return std::string (info.param.label); });
 
 TEST_F (Receiver, APollWhoseGainReadFailsStillAppliesBatteryAndClock)
 {

@@ -53,8 +53,11 @@ TEST_P (Vel2NameDecoding, ReadsTheNameAndNeverOverwritesOneItCannotShow)
     tx.adopt();
 
     EXPECT_EQ (tx.device.name.get(), c.expected);
-    EXPECT_EQ (tx.parameters.getValue (Vel2::Param::name), c.onUnit);
     EXPECT_EQ (tx.parameters.getWrites (Vel2::Param::name).size(), c.writtenBack ? 1u : 0u);
+    // A refresh sends a name it read back to the unit (see the transmitter's first refresh), which
+    // tidies what follows the terminator; a name it cannot show stays as it was.
+    EXPECT_EQ (tx.parameters.getValue (Vel2::Param::name),
+               c.writtenBack ? nameBytes ({ascii (c.expected.toRawUTF8())}) : c.onUnit);
 
     juce::String direct = "unchanged";
     ASSERT_TRUE (tx.device.readStringParameter (direct, Vel2::Param::name));
@@ -64,16 +67,16 @@ TEST_P (Vel2NameDecoding, ReadsTheNameAndNeverOverwritesOneItCannotShow)
 INSTANTIATE_TEST_SUITE_P (
     Names,
     Vel2NameDecoding,
-    ::testing::Values (
-        NameCase{"plain", nameBytes ({ascii ("Stage left")}), "Stage left", true},
-        NameCase{"unsetFiller", nameBytes ({repeated (24, 0x0F)}), "", false},
-        NameCase{"unsetFillerWithoutZero", repeated (25, 0x0F), "", false},
-        NameCase{"factoryUnset", nameBytes ({repeated (24, 0xFF)}), "", false},
-        NameCase{"highByteBeforeZero", nameBytes ({ascii ("Mic"), {0x80}, ascii ("x")}), "", false},
-        NameCase{"utf8BeforeZero", nameBytes ({ascii ("Mikr"), {0xC3, 0xB3}}), "", false},
-        NameCase{"highByteAfterZero", nameBytes ({ascii ("Mic"), {0}, {0xFF, 0x90}}), "Mic", true},
-        NameCase{"noZeroIn25", ascii ("ABCDEFGHIJKLMNOPQRSTUVWXY"), "ABCDEFGHIJKLMNOPQRSTUVWXY", true},
-        NameCase{"empty", nameBytes ({}), "", true}),
+    ::testing::Values (NameCase{"plain", nameBytes ({ascii ("Stage left")}), "Stage left", true},
+                       NameCase{"unsetFiller", nameBytes ({repeated (24, 0x0F)}), "", false},
+                       NameCase{"unsetFillerWithoutZero", repeated (25, 0x0F), "", false},
+                       NameCase{"factoryUnset", nameBytes ({repeated (24, 0xFF)}), "", false},
+                       NameCase{"highByteBeforeZero", nameBytes ({ascii ("Mic"), {0x80}, ascii ("x")}), "", false},
+                       NameCase{"utf8BeforeZero", nameBytes ({ascii ("Mikr"), {0xC3, 0xB3}}), "", false},
+                       NameCase{"highByteAfterZero", nameBytes ({ascii ("Mic"), {0}, {0xFF, 0x90}}), "Mic", true},
+                       // Taken whole, but too long to be sent back.
+                       NameCase{"noZeroIn25", ascii ("ABCDEFGHIJKLMNOPQRSTUVWXY"), "ABCDEFGHIJKLMNOPQRSTUVWXY", false},
+                       NameCase{"empty", nameBytes ({}), "", true}),
     [] (const auto& info) { return std::string (info.param.label); });
 
 namespace
@@ -118,11 +121,20 @@ TEST_P (Vel2NameWriting, SendsNamesShorterThan25Utf8Bytes)
 INSTANTIATE_TEST_SUITE_P (
     Names,
     Vel2NameWriting,
-    ::testing::Values (NameWriteCase{"ascii24", "ABCDEFGHIJKLMNOPQRSTUVWX", true},
-                       NameWriteCase{"ascii25", "ABCDEFGHIJKLMNOPQRSTUVWXY", false},
-                       NameWriteCase{"utf8In24Bytes", juce::String::fromUTF8 ("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"), true},
-                       NameWriteCase{"utf8In25Bytes", juce::String::fromUTF8 ("a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"), false},
-                       NameWriteCase{"empty", "", true}),
+    ::testing::Values (
+        NameWriteCase{"ascii24", "ABCDEFGHIJKLMNOPQRSTUVWX", true},
+        NameWriteCase{"ascii25", "ABCDEFGHIJKLMNOPQRSTUVWXY", false},
+        NameWriteCase{
+            "utf8In24Bytes",
+            juce::String::fromUTF8 (
+                "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"),
+            true},
+        NameWriteCase{
+            "utf8In25Bytes",
+            juce::String::fromUTF8 (
+                "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"),
+            false},
+        NameWriteCase{"empty", "", true}),
     [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (Vel2Clock, APolledClockIsAppliedWithoutBeingSentBack)
@@ -257,26 +269,27 @@ TEST_P (Vel2Transfers, WaitOnlyForAUnitThatTookTheRequest)
     EXPECT_LE (elapsed, c.maxElapsed);
 
     if (!c.isSet)
+    {
         EXPECT_EQ (value, c.succeeds ? 1 : 0x55); // a failed read leaves the output alone
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Units,
-    Vel2Transfers,
-    // A read waits up to 2000 ms for a report, and the reply wait is tested before each read.
-    ::testing::Values (TransferCase{"setAnswered", UnitState::answers, true, true, 0, 5},
-                       TransferCase{"getAnswered", UnitState::answers, false, true, 0, 5},
-                       TransferCase{"setRefused", UnitState::refuses, true, false, 0, 5},
-                       TransferCase{"getRefused", UnitState::refuses, false, false, 0, 5},
-                       TransferCase{"setSilent", UnitState::silent, true, false, 2000, 2010},
-                       TransferCase{"getSilent", UnitState::silent, false, false, 2000, 2010},
-                       TransferCase{"getLate", UnitState::late, false, true, 1000, 1010},
-                       TransferCase{"getTooLate", UnitState::tooLate, false, false, 2000, 2010},
-                       TransferCase{"setWriteFails", UnitState::writeFails, true, false, 0, 0},
-                       TransferCase{"getWriteFails", UnitState::writeFails, false, false, 0, 0},
-                       TransferCase{"setUnplugged", UnitState::unplugged, true, false, 0, 0},
-                       TransferCase{"getUnplugged", UnitState::unplugged, false, false, 0, 0}),
-    [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Units,
+                          Vel2Transfers,
+                          // A read waits up to 2000 ms for a report, and the reply wait is tested before each read.
+                          ::testing::Values (TransferCase{"setAnswered", UnitState::answers, true, true, 0, 5},
+                                             TransferCase{"getAnswered", UnitState::answers, false, true, 0, 5},
+                                             TransferCase{"setRefused", UnitState::refuses, true, false, 0, 5},
+                                             TransferCase{"getRefused", UnitState::refuses, false, false, 0, 5},
+                                             TransferCase{"setSilent", UnitState::silent, true, false, 2000, 2010},
+                                             TransferCase{"getSilent", UnitState::silent, false, false, 2000, 2010},
+                                             TransferCase{"getLate", UnitState::late, false, true, 1000, 1010},
+                                             TransferCase{"getTooLate", UnitState::tooLate, false, false, 2000, 2010},
+                                             TransferCase{"setWriteFails", UnitState::writeFails, true, false, 0, 0},
+                                             TransferCase{"getWriteFails", UnitState::writeFails, false, false, 0, 0},
+                                             TransferCase{"setUnplugged", UnitState::unplugged, true, false, 0, 0},
+                                             TransferCase{"getUnplugged", UnitState::unplugged, false, false, 0, 0}),
+                          [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (Vel2Transfers, ARefreshAfterTheUnitLeftDoesNotHoldTheMessageThread)
 {
@@ -331,13 +344,12 @@ TEST_P (Vel2Kinds, FollowTheProductIdAndDecideWhetherToPoll)
     EXPECT_EQ (unit.unit.getNumOpenConnections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Products,
-                          Vel2Kinds,
-                          ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), Vel2::DeviceKind::Receiver},
-                                             KindCase{"transmitter",
-                                                      SimulatedUnit::transmitter(),
-                                                      Vel2::DeviceKind::Transmitter}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (
+    Products,
+    Vel2Kinds,
+    ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), Vel2::DeviceKind::Receiver},
+                       KindCase{"transmitter", SimulatedUnit::transmitter(), Vel2::DeviceKind::Transmitter}),
+    [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (Vel2Kinds, AnIdTheTransportDoesNotKnowIsNone)
 {

@@ -20,7 +20,8 @@ public:
 
     int getId() const { return SimulatedHidRig::idOf (unit); }
 
-    /** Attaches the device to the unit as the session does (the device refreshes at once), and applies what it polled. */
+    /** Attaches the device to the unit as the session does (the device refreshes at once), and applies what it polled.
+     */
     void adopt()
     {
         device.hidId.set (getId());

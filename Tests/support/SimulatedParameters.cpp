@@ -33,8 +33,7 @@ std::vector<juce::uint8> unsetText()
 /** The parameters a unit of this product has, with the values it starts with. */
 std::map<juce::uint8, std::vector<juce::uint8>> defaultTable (juce::uint16 productId)
 {
-    std::map<juce::uint8, std::vector<juce::uint8>> table{
-        {batteryId, {87}}, {clockId, {0, 0, 0, 0}}, {10, {0}}};
+    std::map<juce::uint8, std::vector<juce::uint8>> table{{batteryId, {87}}, {clockId, {0, 0, 0, 0}}, {10, {0}}};
 
     if (productId == receiverProductId)
     {
@@ -96,7 +95,10 @@ struct ParameterTable
             return values.at (id);
 
         const auto seconds = clockNow (unit);
-        return {(juce::uint8) seconds, (juce::uint8) (seconds >> 8), (juce::uint8) (seconds >> 16), (juce::uint8) (seconds >> 24)};
+        return {(juce::uint8) seconds,
+                (juce::uint8) (seconds >> 8),
+                (juce::uint8) (seconds >> 16),
+                (juce::uint8) (seconds >> 24)};
     }
 
     void write (SimulatedUnit& unit, juce::uint8 id, const juce::uint8* value)
@@ -128,42 +130,44 @@ void SimulatedParameters::handle (SimulatedUnit& unit, const SimulatedRequest& r
     const auto id = request.getCommand();
     const auto operation = request.payload.size() > 1 ? request.payload[1] : (juce::uint8) 0xFF;
 
-    withTable (unit, [&] (ParameterTable& table) {
-        if (table.silent.count (id) != 0)
-            return;
+    withTable (unit,
+               [&] (ParameterTable& table)
+               {
+                   if (table.silent.count (id) != 0)
+                       return;
 
-        const bool known = table.values.count (id) != 0;
-        const bool isGet = operation == getRequest && known;
-        const bool isSet = operation == setRequest && known && id != batteryId
-                           && request.payload.size() >= 2 + table.values.at (id).size();
+                   const bool known = table.values.count (id) != 0;
+                   const bool isGet = operation == getRequest && known;
+                   const bool isSet = operation == setRequest && known && id != batteryId &&
+                                      request.payload.size() >= 2 + table.values.at (id).size();
 
-        if (table.refused.count (id) != 0 || !(isGet || isSet))
-        {
-            unit.queueReply (reportId, {id, refusal});
-            return;
-        }
+                   if (table.refused.count (id) != 0 || !(isGet || isSet))
+                   {
+                       unit.queueReply (reportId, {id, refusal});
+                       return;
+                   }
 
-        std::vector<juce::uint8> reply{id, 'A'};
+                   std::vector<juce::uint8> reply{id, 'A'};
 
-        if (isGet)
-        {
-            const auto value = table.read (unit, id);
-            reply.insert (reply.end(), value.begin(), value.end());
-        }
-        else
-        {
-            table.write (unit, id, request.payload.data() + 2);
-        }
+                   if (isGet)
+                   {
+                       const auto value = table.read (unit, id);
+                       reply.insert (reply.end(), value.begin(), value.end());
+                   }
+                   else
+                   {
+                       table.write (unit, id, request.payload.data() + 2);
+                   }
 
-        unit.queueReply (reportId, reply);
-    });
+                   unit.queueReply (reportId, reply);
+               });
 }
 
 std::vector<juce::uint8> SimulatedParameters::getValue (juce::uint8 id) const
 {
-    return withTable (unit, [&] (ParameterTable& table) {
-        return table.values.count (id) != 0 ? table.read (unit, id) : std::vector<juce::uint8>();
-    });
+    return withTable (unit,
+                      [&] (ParameterTable& table)
+                      { return table.values.count (id) != 0 ? table.read (unit, id) : std::vector<juce::uint8>(); });
 }
 
 juce::uint8 SimulatedParameters::getByte (juce::uint8 id) const
@@ -179,11 +183,13 @@ juce::uint32 SimulatedParameters::getClock() const
 
 void SimulatedParameters::setValue (juce::uint8 id, std::vector<juce::uint8> value)
 {
-    withTable (unit, [&] (ParameterTable& table) {
-        jassert (table.values.count (id) != 0); // the test asks for a parameter this kind lacks
-        value.resize (table.values.at (id).size(), 0);
-        table.write (unit, id, value.data());
-    });
+    withTable (unit,
+               [&] (ParameterTable& table)
+               {
+                   jassert (table.values.count (id) != 0); // the test asks for a parameter this kind lacks
+                   value.resize (table.values.at (id).size(), 0);
+                   table.write (unit, id, value.data());
+               });
 }
 
 void SimulatedParameters::setText (juce::uint8 id, const juce::String& newText)
@@ -193,34 +199,40 @@ void SimulatedParameters::setText (juce::uint8 id, const juce::String& newText)
 
 void SimulatedParameters::setRefused (juce::uint8 id, bool refused)
 {
-    withTable (unit, [&] (ParameterTable& table) {
-        if (refused)
-            table.refused.insert (id);
-        else
-            table.refused.erase (id);
-    });
+    withTable (unit,
+               [&] (ParameterTable& table)
+               {
+                   if (refused)
+                       table.refused.insert (id);
+                   else
+                       table.refused.erase (id);
+               });
 }
 
 void SimulatedParameters::setSilent (juce::uint8 id, bool silent)
 {
-    withTable (unit, [&] (ParameterTable& table) {
-        if (silent)
-            table.silent.insert (id);
-        else
-            table.silent.erase (id);
-    });
+    withTable (unit,
+               [&] (ParameterTable& table)
+               {
+                   if (silent)
+                       table.silent.insert (id);
+                   else
+                       table.silent.erase (id);
+               });
 }
 
 std::vector<SimulatedParameters::Write> SimulatedParameters::getWrites() const
 {
-    const auto sizes = withTable (unit, [] (ParameterTable& table) {
-        std::map<juce::uint8, std::size_t> result;
+    const auto sizes = withTable (unit,
+                                  [] (ParameterTable& table)
+                                  {
+                                      std::map<juce::uint8, std::size_t> result;
 
-        for (const auto& [id, value] : table.values)
-            result[id] = value.size();
+                                      for (const auto& [id, value] : table.values)
+                                          result[id] = value.size();
 
-        return result;
-    });
+                                      return result;
+                                  });
 
     std::vector<Write> writes;
 
@@ -231,7 +243,8 @@ std::vector<SimulatedParameters::Write> SimulatedParameters::getWrites() const
 
         const auto found = sizes.find (request.getCommand());
         const auto size = std::min (found != sizes.end() ? found->second : textSize, request.payload.size() - 2);
-        writes.push_back ({request.getCommand(), {request.payload.begin() + 2, request.payload.begin() + 2 + (long) size}});
+        writes.push_back (
+            {request.getCommand(), {request.payload.begin() + 2, request.payload.begin() + 2 + (long) size}});
     }
 
     return writes;
@@ -248,8 +261,11 @@ std::vector<SimulatedParameters::Write> SimulatedParameters::getWrites (juce::ui
 int SimulatedParameters::getNumReads (juce::uint8 id) const
 {
     const auto requests = unit.getWrittenReports();
-    return (int) std::count_if (requests.begin(), requests.end(), [id] (const SimulatedRequest& request) {
-        return request.reportId == reportId && request.getCommand() == id && request.payload.size() > 1
-               && request.payload[1] == getRequest;
-    });
+    return (int) std::count_if (requests.begin(),
+                                requests.end(),
+                                [id] (const SimulatedRequest& request)
+                                {
+                                    return request.reportId == reportId && request.getCommand() == id &&
+                                           request.payload.size() > 1 && request.payload[1] == getRequest;
+                                });
 }

@@ -89,6 +89,11 @@ SimulatedUnit::Settings SimulatedUnit::getSettings() const
     return settings;
 }
 
+MillisecondClock& SimulatedUnit::getClock() const
+{
+    return backend.getClock();
+}
+
 void SimulatedUnit::setReleaseNumber (juce::uint16 releaseNumber)
 {
     auto lock = lockSimulator();

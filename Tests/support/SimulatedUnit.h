@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/MillisecondClock.h"
 #include "support/SimulatedHandlerTable.h"
 
 #include <juce_core/juce_core.h>
@@ -88,6 +89,9 @@ public:
     int getNumOpenConnections() const;
 
     Settings getSettings() const;
+
+    /** The simulator's clock, which a unit's own clock and delays run on. */
+    MillisecondClock& getClock() const;
 
     /** Changes the version that the next listing shows (e.g. after a firmware update). */
     void setReleaseNumber (juce::uint16 releaseNumber);
