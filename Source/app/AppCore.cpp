@@ -3,6 +3,7 @@
 #include "app/ApplicationSettings.h"
 #include "audio/EGGEncoderAudioFormat.h"
 #include "audio/LAMEEncoderAudioFormat.h"
+#include "audio/UGGEncoderAudioFormat.h"
 #include "platform/LinuxHidBackend.h"
 #include "platform/RescanningAlsaDeviceType.h"
 
@@ -20,6 +21,7 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
 
     formatManager->registerFormat (new juce::WavAudioFormat(), false);
+    formatManager->registerFormat (new zelk::UGGEncoderAudioFormat(), false);
     formatManager->registerFormat (new zelk::EGGEncoderAudioFormat(), false);
     // MP3 is registered last (it only writes).
     formatManager->registerFormat (new zelk::LAMEEncoderAudioFormat(), false);

@@ -1,0 +1,174 @@
+#include "support/UggFileWriter.h"
+
+#include "audio/UggCodec.h"
+#include "support/UggTestEncoder.h"
+
+#include <algorithm>
+
+namespace
+{
+void putLE32 (juce::MemoryBlock& block, size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        block[offset + (size_t) i] = (char) (value >> (8 * i));
+}
+
+// The header page or raw header; the sound pages follow with sequence numbers from 1.
+UggFileWriter::Recording startRecording (const UggFileWriter::Options& options)
+{
+    UggFileWriter::Recording recording;
+    const auto header = UggFileWriter::makeHeader (options);
+
+    if (options.rawHeaderAt < 0)
+    {
+        OggPageWriter::Page page;
+        page.headerType = OggPageWriter::firstPage;
+        page.serial = options.serial;
+        page.body = header;
+        recording.pages.push_back (page);
+    }
+    else
+    {
+        jassert (options.header != UggFileWriter::Header::pcmShortTag); // only ever inside a page
+        recording.prefix.setSize ((size_t) options.rawHeaderAt);
+        recording.prefix.fillWith (0xEE);
+        recording.prefix.append (header.getData(), header.getSize());
+    }
+
+    return recording;
+}
+
+void addPage (UggFileWriter::Recording& recording,
+              const UggFileWriter::Options& options,
+              std::uint64_t granule,
+              juce::MemoryBlock body,
+              std::vector<std::uint8_t> lacing,
+              std::uint8_t headerType)
+{
+    OggPageWriter::Page page;
+    page.headerType = headerType;
+    page.granule = granule;
+    page.serial = options.serial;
+    page.sequence = recording.pages.empty() ? 1 : recording.pages.back().sequence + 1;
+    page.body = std::move (body);
+    page.lacing = std::move (lacing);
+    recording.pages.push_back (page);
+}
+} // namespace
+
+juce::MemoryBlock UggFileWriter::makeHeader (const Options& options)
+{
+    juce::MemoryBlock header;
+
+    switch (options.header)
+    {
+        case Header::codec:
+            header.setSize (15, true);
+            header.copyFrom ("Zivazizi", 0, 8);
+            header[8] = 1;
+            header[9] = (char) options.channels;
+            putLE32 (header, 10, options.sampleRate);
+            break;
+        case Header::pcmLongTag:
+            header.setSize (28, true);
+            header.copyFrom ("PCM     ", 0, 8);
+            putLE32 (header, 16, options.sampleRate);
+            header[20] = 24;
+            header[21] = (char) options.channels;
+            break;
+        case Header::pcmShortTag:
+            header.setSize (20, true);
+            header.copyFrom ("PCM ", 0, 4);
+            putLE32 (header, 12, options.sampleRate);
+            header[16] = 24;
+            header[17] = (char) options.channels;
+            break;
+    }
+
+    return header;
+}
+
+UggFileWriter::Recording UggFileWriter::makePcm (const std::vector<std::int32_t>& samples, const Options& options)
+{
+    jassert (options.header != Header::codec);
+    auto recording = startRecording (options);
+    const auto pageCount = (samples.size() + pcmSamplesPerPage - 1) / pcmSamplesPerPage;
+    std::uint64_t end = 0;
+
+    for (size_t p = 0; p < pageCount; ++p)
+    {
+        juce::MemoryBlock body ((size_t) pcmSamplesPerPage * 3, true);
+
+        for (size_t i = 0; i < (size_t) pcmSamplesPerPage; ++i)
+        {
+            const auto index = p * pcmSamplesPerPage + i;
+            const auto value = index < samples.size() ? (std::uint32_t) samples[index] & 0xFFFFFF00u : 0u;
+            for (int b = 0; b < 3; ++b)
+                body[i * 3 + (size_t) b] = (char) (value >> (8 * (b + 1)));
+            recording.expected.push_back ((std::int32_t) value);
+        }
+
+        end += pcmSamplesPerPage;
+        addPage (recording, options, (options.firstPosition + end) * options.sampleRate, std::move (body), {}, 0);
+    }
+
+    addPage (recording, options, (options.firstPosition + end) * options.sampleRate, {}, {}, OggPageWriter::lastPage);
+    return recording;
+}
+
+UggFileWriter::Recording UggFileWriter::makeCodec (const std::vector<std::int32_t>& samples, const Options& options)
+{
+    jassert (options.header == Header::codec && options.framesPerPage > 0);
+    auto recording = startRecording (options);
+
+    auto& noise = zelk::uggNoiseRegister();
+    const auto noiseBefore = noise.exchange (zelk::uggNoiseSeed);
+
+    UggTestEncoder encoder (options.sampleRate);
+    const auto frames = (samples.size() + zelk::uggFrameSamples - 1) / zelk::uggFrameSamples;
+    auto padded = samples;
+    padded.resize (frames * zelk::uggFrameSamples, 0);
+    std::uint64_t end = 0;
+
+    for (size_t frame = 0; frame < frames;)
+    {
+        const auto pageFrames = std::min (frames - frame, (size_t) options.framesPerPage);
+        std::vector<std::uint8_t> packet;
+
+        for (size_t f = 0; f < pageFrames; ++f, ++frame)
+            encoder.encodeFrame (padded.data() + frame * zelk::uggFrameSamples,
+                                 zelk::uggFrameSamples,
+                                 frame == 0,
+                                 packet,
+                                 recording.expected);
+
+        const auto first = end;
+        end += pageFrames * zelk::uggFrameSamples;
+        const auto granule = options.granuleIsPageStart ? first : options.firstPosition + end;
+        addPage (recording,
+                 options,
+                 granule,
+                 juce::MemoryBlock (packet.data(), packet.size()),
+                 std::vector<std::uint8_t> (pageFrames, (std::uint8_t) zelk::uggFrameBytes),
+                 0);
+    }
+
+    addPage (recording,
+             options,
+             options.granuleIsPageStart ? end : options.firstPosition + end,
+             {},
+             {},
+             OggPageWriter::lastPage);
+    noise.store (noiseBefore);
+    return recording;
+}
+
+bool UggFileWriter::write (const juce::File& file, const Recording& recording)
+{
+    if (!file.replaceWithData (recording.prefix.getData(), recording.prefix.getSize()))
+        return false;
+
+    return std::all_of (recording.pages.begin(),
+                        recording.pages.end(),
+                        [&file] (const auto& page) { return OggPageWriter::appendPage (file, page); });
+}
