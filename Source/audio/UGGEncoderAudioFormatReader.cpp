@@ -217,10 +217,10 @@ juce::int64 UGGEncoderAudioFormat::Reader::getFirstSample (const UggPageHeader& 
     return wrappingSub (page.granule, (std::uint64_t) uggFrameSamples * page.segmentCount + offset);
 }
 
-int UGGEncoderAudioFormat::Reader::recordPage (const UggPageHeader& page)
+void UGGEncoderAudioFormat::Reader::recordPage (const UggPageHeader& page)
 {
     if (page.sequence == 0 || page.sequence > pages.size())
-        return -1;
+        return;
 
     auto& entry = pages[page.sequence - 1];
     entry.known = true;
@@ -228,7 +228,6 @@ int UGGEncoderAudioFormat::Reader::recordPage (const UggPageHeader& page)
     entry.dataPosition = page.dataPosition;
     entry.segmentCount = page.segmentCount;
     entry.packetBytes = page.packetBytes;
-    return (int) page.sequence - 1;
 }
 
 int UGGEncoderAudioFormat::Reader::findPages (juce::int64 start, juce::int64 end)
@@ -259,12 +258,19 @@ int UGGEncoderAudioFormat::Reader::findPages (juce::int64 start, juce::int64 end
         return -1;
 
     // ...then forward until a page starts at or after the end.
-    for (auto page = first; page;)
+    for (auto position = first->dataPosition + first->packetBytes;;)
     {
-        page = finder->findForward (page->dataPosition + page->packetBytes);
+        const auto page = finder->findForward (position);
 
-        if (page && (recordPage (*page), getFirstSample (*page) >= end))
+        if (!page)
             break;
+
+        recordPage (*page);
+
+        if (getFirstSample (*page) >= end)
+            break;
+
+        position = page->dataPosition + page->packetBytes;
     }
 
     return first->sequence == 0 ? 0 : (int) first->sequence - 1;

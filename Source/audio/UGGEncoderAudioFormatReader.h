@@ -65,7 +65,7 @@ private:
     bool parseHeader (const std::uint8_t* header, int size);
     void measure (juce::int64 headerEnd);
     juce::int64 getFirstSample (const UggPageHeader& page) const;
-    int recordPage (const UggPageHeader& page);
+    void recordPage (const UggPageHeader& page);
     int findPages (juce::int64 start, juce::int64 end);
     void decodePage (const PageEntry& page, juce::int64 endSample);
     bool cacheHolds (juce::int64 start, juce::int64 end) const;

@@ -66,11 +66,6 @@ std::int32_t wrappingSub (std::int32_t a, std::int32_t b)
     return toInt32 ((std::uint32_t) a - (std::uint32_t) b);
 }
 
-std::int32_t clampTo32 (std::int64_t v)
-{
-    return (std::int32_t) std::clamp<std::int64_t> (v, uggMin, uggMax);
-}
-
 // (p >> 31) + bit 30 of p: a Q31 product rounded half up.
 std::int64_t roundQ31 (std::int64_t p)
 {
@@ -96,55 +91,6 @@ std::uint32_t advanceNoise()
     return next;
 }
 } // namespace
-
-std::int32_t uggAdd (std::int32_t a, std::int32_t b)
-{
-    return clampTo32 ((std::int64_t) a + b);
-}
-
-std::int32_t uggNeg (std::int32_t a)
-{
-    return a == uggMin ? uggMax : -a;
-}
-
-std::int32_t uggAbs (std::int32_t a)
-{
-    return a < 0 ? uggNeg (a) : a;
-}
-
-std::int32_t uggMul (std::int32_t a, std::int32_t b)
-{
-    if (a == uggMin && b == uggMin)
-        return uggMax;
-
-    return toInt32 ((std::uint32_t) roundQ31 ((std::int64_t) a * b));
-}
-
-std::int32_t uggShift (std::int32_t x, std::int32_t s)
-{
-    if (s > 31)
-        s = 32;
-    else if (s < -31)
-        s = -32;
-
-    if (s >= 0)
-        return clampTo32 ((std::int64_t) x * ((std::int64_t) 1 << s));
-
-    return (std::int32_t) ((std::int64_t) x >> -s);
-}
-
-std::int32_t uggNorm (std::int32_t x)
-{
-    if (x == 0 || x == -1)
-        return 31;
-
-    if (x == uggMin)
-        return 0;
-
-    // Doublings until the magnitude reaches 2^30: one less than the magnitude's leading zeros.
-    const auto magnitude = (std::uint32_t) (x < 0 ? -x : x);
-    return __builtin_clz (magnitude) - 1;
-}
 
 std::int32_t uggLog2 (std::int32_t x)
 {
@@ -175,11 +121,10 @@ std::int32_t uggDivide (std::int32_t a, std::int32_t b)
     if (uggAbs (a) >= b)
         return a >= 0 ? uggMax : uggMin;
 
-    while (b < 0x40000000)
-    {
-        a = shiftLeft (a, 1);
-        b = shiftLeft (b, 1);
-    }
+    // Double both until b reaches 2^30; |a| < b, so a cannot overflow either.
+    const auto doublings = uggNorm (b);
+    a = shiftLeft (a, doublings);
+    b = shiftLeft (b, doublings);
 
     const auto x0 = toInt32 (0xBFFFFFFFu - (std::uint32_t) b);
     const auto x1 = uggShift (wrappingSub (x0, uggMul (uggMul (x0, x0), b)), 1);

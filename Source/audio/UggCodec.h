@@ -74,13 +74,60 @@ int uggDecodeBlock (std::int32_t* output, const std::uint8_t* packet, int length
 /** One decoding step: a code word and the frame's flags byte (non-zero only on a frame's first code). */
 std::int32_t uggDecodeSample (std::uint32_t codeWord, UggDecoderState& state, std::uint8_t frameFlags);
 
-// The saturating primitives.
-std::int32_t uggAdd (std::int32_t a, std::int32_t b);
-std::int32_t uggNeg (std::int32_t a);
-std::int32_t uggAbs (std::int32_t a);
-std::int32_t uggMul (std::int32_t a, std::int32_t b);
-std::int32_t uggShift (std::int32_t x, std::int32_t s);
-std::int32_t uggNorm (std::int32_t x);
+// The saturating primitives, inline because the per-sample path calls them hundreds of times.
+inline std::int32_t uggAdd (std::int32_t a, std::int32_t b)
+{
+    const auto sum = (std::int64_t) a + b;
+    return (std::int32_t) (sum > uggMax ? uggMax : sum < uggMin ? uggMin : sum);
+}
+
+inline std::int32_t uggNeg (std::int32_t a)
+{
+    return a == uggMin ? uggMax : -a;
+}
+
+/** |a|, with |MIN| = MAX. */
+inline std::int32_t uggAbs (std::int32_t a)
+{
+    return a < 0 ? uggNeg (a) : a;
+}
+
+/** a * b in Q31, rounded half up; MIN * MIN = MAX. */
+inline std::int32_t uggMul (std::int32_t a, std::int32_t b)
+{
+    if (a == uggMin && b == uggMin)
+        return uggMax;
+
+    const auto p = (std::int64_t) a * b;
+    return (std::int32_t) (std::uint32_t) ((p >> 31) + ((p >> 30) & 1));
+}
+
+/** x * 2^s saturated for s >= 0, an arithmetic shift right for s < 0; |s| beyond 31 counts as 32. */
+inline std::int32_t uggShift (std::int32_t x, std::int32_t s)
+{
+    if (s >= 0)
+    {
+        const auto v = (std::int64_t) x * ((std::int64_t) 1 << (s > 31 ? 32 : s));
+        return (std::int32_t) (v > uggMax ? uggMax : v < uggMin ? uggMin : v);
+    }
+
+    return (std::int32_t) ((std::int64_t) x >> (s < -31 ? 32 : -s));
+}
+
+/** Doublings until |x| reaches 2^30 (31 for 0 and -1, 0 for MIN). */
+inline std::int32_t uggNorm (std::int32_t x)
+{
+    if (x == 0 || x == -1)
+        return 31;
+
+    if (x == uggMin)
+        return 0;
+
+    // One less than the magnitude's leading zeros: the same count as the doubling loop.
+    const auto magnitude = (std::uint32_t) (x < 0 ? -x : x);
+    return __builtin_clz (magnitude) - 1;
+}
+
 std::int32_t uggLog2 (std::int32_t x);
 std::int32_t uggPow2 (std::int32_t x);
 std::int32_t uggDivide (std::int32_t a, std::int32_t b);

@@ -58,33 +58,20 @@ void addPage (UggFileWriter::Recording& recording,
 
 juce::MemoryBlock UggFileWriter::makeHeader (const Options& options)
 {
-    juce::MemoryBlock header;
-
-    switch (options.header)
+    struct Form
     {
-        case Header::codec:
-            header.setSize (15, true);
-            header.copyFrom ("Zivazizi", 0, 8);
-            header[8] = 1;
-            header[9] = (char) options.channels;
-            putLE32 (header, 10, options.sampleRate);
-            break;
-        case Header::pcmLongTag:
-            header.setSize (28, true);
-            header.copyFrom ("PCM     ", 0, 8);
-            putLE32 (header, 16, options.sampleRate);
-            header[20] = 24;
-            header[21] = (char) options.channels;
-            break;
-        case Header::pcmShortTag:
-            header.setSize (20, true);
-            header.copyFrom ("PCM ", 0, 4);
-            putLE32 (header, 12, options.sampleRate);
-            header[16] = 24;
-            header[17] = (char) options.channels;
-            break;
-    }
+        const char* tag;
+        size_t size, rateOffset, channelsOffset;
+    };
 
+    // Only the tag, the rate and the channel count are read; the other bytes stay 0.
+    static const Form forms[] = {{"Zivazizi", 15, 10, 9}, {"PCM     ", 28, 16, 21}, {"PCM ", 20, 12, 17}};
+    const auto& form = forms[(int) options.header];
+
+    juce::MemoryBlock header (form.size, true);
+    header.copyFrom (form.tag, 0, strlen (form.tag));
+    putLE32 (header, form.rateOffset, options.sampleRate);
+    header[form.channelsOffset] = (char) options.channels;
     return header;
 }
 
