@@ -1,6 +1,7 @@
 #include "app/AppCore.h"
 #include "audio/UGGEncoderAudioFormatReader.h"
 #include "support/NullAudioDeviceType.h"
+#include "support/TestSettings.h"
 #include "support/UggFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@ TEST (AppCoreFormats, OpensRecordingsThroughTheUggFormatRegisteredAfterWav)
     options.manualPacing = true;
     AppCore::Backends backends;
     backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    AppCore core (std::move (backends));
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
 
     auto& formats = *core.formatManager;
     ASSERT_GE (formats.getNumKnownFormats(), 2);

@@ -30,8 +30,12 @@ UggFileWriter::Recording startRecording (const UggFileWriter::Options& options)
     else
     {
         jassert (options.header != UggFileWriter::Header::pcmShortTag); // only ever inside a page
-        recording.prefix.setSize ((size_t) options.rawHeaderAt);
-        recording.prefix.fillWith (0xEE);
+        if (options.rawHeaderAt > 0)
+        {
+            recording.prefix.setSize ((size_t) options.rawHeaderAt);
+            recording.prefix.fillWith (0xEE);
+        }
+
         recording.prefix.append (header.getData(), header.getSize());
     }
 
