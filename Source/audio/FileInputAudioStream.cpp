@@ -1,0 +1,339 @@
+#include "audio/FileInputAudioStream.h"
+
+#include <cstring>
+
+namespace
+{
+// Larger consumer blocks are not audio blocks; their rings would not fit in memory.
+constexpr std::uint64_t largestBlockSize = 1 << 20;
+
+// How long an idle stream (no file, at its end) sleeps between looks.
+constexpr int idleMilliseconds = 100;
+
+/** Four consumer blocks, and at least 1024 samples in whole blocks. */
+int getRingSize (std::uint64_t blockSize)
+{
+    const auto block = (int) blockSize;
+    return block * 4 >= 1024 ? block * 4 : (1024 + block - 1) / block * block;
+}
+} // namespace
+
+FileInputAudioStream::FileInputAudioStream (juce::TimeSliceThread& backgroundThread,
+                                            juce::AudioFormatManager& formats,
+                                            bool isOffline)
+    : thread (backgroundThread), formatManager (formats), offline (isOffline)
+{
+    fileId = file.changed.connect ([this] (juce::String path) { openFile (path); });
+    sampleRateId = sampleRate.changed.connect ([this] (double) { prepare(); });
+    blockSizeId = blockSize.changed.connect ([this] (std::uint64_t) { prepare(); });
+}
+
+FileInputAudioStream::~FileInputAudioStream()
+{
+    thread.removeTimeSliceClient (this);
+    file.changed.disconnect (fileId);
+    sampleRate.changed.disconnect (sampleRateId);
+    blockSize.changed.disconnect (blockSizeId);
+}
+
+std::int64_t FileInputAudioStream::getNumReady()
+{
+    const std::lock_guard<std::mutex> lock (ringLock);
+    return ring != nullptr ? ring->getNumReady() : 0;
+}
+
+void FileInputAudioStream::read (juce::AudioBuffer<float>& block)
+{
+    const std::lock_guard<std::mutex> lock (ringLock);
+
+    if (ring != nullptr)
+        ring->read (block);
+    else
+        block.clear();
+}
+
+void FileInputAudioStream::reset()
+{
+    {
+        const std::lock_guard<std::mutex> lock (readerLock);
+        rewindTo (0);
+        blockDelivered = true;
+        readBuffer.clear();
+
+        const std::lock_guard<std::mutex> ringGuard (ringLock);
+
+        if (ring != nullptr)
+            ring->reset();
+    }
+
+    wake();
+}
+
+void FileInputAudioStream::setPosition (std::uint64_t deliveredSample, bool flush)
+{
+    {
+        const std::lock_guard<std::mutex> lock (readerLock);
+        rewindTo (deliveredSample);
+
+        if (flush)
+        {
+            blockDelivered = true;
+            const std::lock_guard<std::mutex> ringGuard (ringLock);
+
+            if (ring != nullptr)
+                ring->reset();
+        }
+    }
+
+    wake();
+}
+
+std::uint64_t FileInputAudioStream::getLengthInSamples() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return lengthInSamples;
+}
+
+std::uint64_t FileInputAudioStream::getLengthInDeliveredSamples() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return deliveredLength;
+}
+
+SampleRateRatio FileInputAudioStream::getSampleRateRatio() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return ratio;
+}
+
+double FileInputAudioStream::getRateRatio() const
+{
+    return getSampleRateRatio().getFileSamplesPerDeliveredSample();
+}
+
+int FileInputAudioStream::getNumChannels() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return reader != nullptr ? (int) reader->numChannels : 0;
+}
+
+bool FileInputAudioStream::hasReadError() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return readError;
+}
+
+bool FileInputAudioStream::isExhausted() const
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+    return readError || !isPrepared() || (blockDelivered && deliveredPosition >= deliveredLength);
+}
+
+int FileInputAudioStream::useTimeSlice()
+{
+    const std::lock_guard<std::mutex> lock (readerLock);
+
+    if (readError)
+        return -1;
+
+    if (!isPrepared())
+        return idleMilliseconds;
+
+    if (blockDelivered)
+    {
+        if (deliveredPosition >= deliveredLength)
+            return idleMilliseconds;
+
+        if (!readNextDelivery())
+        {
+            readError = true;
+            return -1;
+        }
+
+        blockDelivered = false;
+    }
+
+    // The consumer only moves the read index meanwhile, so the free space can only grow.
+    if (ring->getFreeSpace() >= deliveryLength)
+    {
+        ring->write (interpolators.empty() ? readBuffer : resampledBuffer);
+        blockDelivered = true;
+    }
+
+    // At least 1 ms: with very small device blocks a real-time stream would otherwise spin.
+    return offline ? 0 : juce::jlimit (1, 10, blockMilliseconds / 2);
+}
+
+void FileInputAudioStream::openFile (const juce::String& path)
+{
+    {
+        const std::lock_guard<std::mutex> lock (readerLock);
+        readError = false;
+        reader.reset();
+        lengthInSamples = 0;
+        deliveredLength = 0;
+        deliveryLength = 0; // the old buffers do not fit the new file: idle until prepared
+        readBufferHeld = 0;
+        blockDelivered = true;
+
+        const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+
+        if (path.isEmpty() || !source.existsAsFile())
+            return;
+
+        auto input = std::make_unique<juce::FileInputStream> (source);
+        auto* format = formatManager.findFormatForFileExtension (source.getFileExtension());
+
+        if (!input->openedOk() || format == nullptr)
+            return;
+
+        reader.reset (format->createReaderFor (input.get(), false));
+
+        if (reader == nullptr)
+            return;
+
+        input.release(); // the reader owns it now
+        lengthInSamples = (std::uint64_t) juce::jmax ((juce::int64) 0, reader->lengthInSamples);
+    }
+
+    prepare();
+    thread.addTimeSliceClient (this);
+}
+
+void FileInputAudioStream::prepare()
+{
+    std::unique_ptr<CircularAudioBuffer> newRing;
+
+    {
+        const std::lock_guard<std::mutex> lock (readerLock);
+        const auto consumerBlock = blockSize.get();
+        const auto rate = sampleRate.get();
+
+        if (reader == nullptr || consumerBlock == 0 || !(rate > 0.0) || reader->numChannels < 1)
+            return;
+
+        jassert (consumerBlock <= largestBlockSize);
+        const SampleRateRatio newRatio (reader->sampleRate, rate);
+
+        if (consumerBlock > largestBlockSize || !newRatio.isValid())
+            return;
+
+        const auto numChannels = (int) reader->numChannels;
+        const auto ringSize = getRingSize (consumerBlock);
+        newRing = std::make_unique<CircularAudioBuffer> (ringSize, numChannels);
+        ratio = newRatio;
+        blockMilliseconds = (int) ((double) consumerBlock * 1000.0 / rate);
+        deliveryLength = ringSize / 2;
+        deliveredLength = ratio.toDelivered (lengthInSamples);
+        interpolators.clear();
+        auto readLength = deliveryLength;
+
+        if (!ratio.isUnity())
+        {
+            // A delivery of D samples consumes at most ceil (D x speed) file samples; the read
+            // buffer also keeps what the last delivery left over.
+            interpolators.resize ((size_t) numChannels);
+            resampledBuffer.setSize (numChannels, deliveryLength);
+            readLength = (int) ratio.toFile ((std::uint64_t) deliveryLength) + 3;
+        }
+        else
+        {
+            resampledBuffer.setSize (0, 0);
+        }
+
+        if (readBuffer.getNumChannels() != numChannels || readBuffer.getNumSamples() != readLength)
+            readBuffer.setSize (numChannels, readLength);
+
+        readPointers.assign ((size_t) numChannels, nullptr);
+
+        const std::lock_guard<std::mutex> ringGuard (ringLock);
+        ring.swap (newRing);
+    }
+
+    reset();
+}
+
+void FileInputAudioStream::rewindTo (std::uint64_t deliveredSample)
+{
+    readPosition = juce::jmin (ratio.toFile (deliveredSample), lengthInSamples);
+    deliveredPosition = deliveredSample;
+    readBufferHeld = 0;
+
+    for (auto& interpolator : interpolators)
+        interpolator.reset();
+}
+
+bool FileInputAudioStream::readNextDelivery()
+{
+    if (!fillReadBuffer())
+        return false;
+
+    if (interpolators.empty())
+        readBufferHeld = 0; // the read buffer is the delivery
+    else
+        resample();
+
+    deliveredPosition += (std::uint64_t) deliveryLength;
+    return true;
+}
+
+bool FileInputAudioStream::fillReadBuffer()
+{
+    const auto capacity = readBuffer.getNumSamples();
+    const auto n = (int) juce::jmin (lengthInSamples - readPosition, (std::uint64_t) (capacity - readBufferHeld));
+
+    if (n > 0)
+    {
+        for (size_t channel = 0; channel < readPointers.size(); ++channel)
+            readPointers[channel] = readBuffer.getWritePointer ((int) channel, readBufferHeld);
+
+        if (!reader->read (readPointers.data(), (int) readPointers.size(), (juce::int64) readPosition, n))
+            return false;
+
+        readPosition += (std::uint64_t) n;
+    }
+
+    // Past the end of the file the stream is silence, so the last delivery is padded with it.
+    if (const auto end = readBufferHeld + n; end < capacity)
+        readBuffer.clear (end, capacity - end);
+
+    readBufferHeld = capacity;
+    return true;
+}
+
+void FileInputAudioStream::resample()
+{
+    // The exact rate ratio, not one rounded to whole blocks: the interpolator carries its
+    // fractional position from block to block and says how many samples it consumed, and the
+    // rest waits at the front of the read buffer for the next delivery.
+    const auto speed = ratio.getFileSamplesPerDeliveredSample();
+    const auto capacity = readBuffer.getNumSamples();
+    int used = 0;
+
+    for (int channel = 0; channel < readBuffer.getNumChannels(); ++channel)
+        used = interpolators[(size_t) channel].process (speed,
+                                                        readBuffer.getReadPointer (channel),
+                                                        resampledBuffer.getWritePointer (channel),
+                                                        deliveryLength,
+                                                        capacity,
+                                                        0);
+
+    readBufferHeld = capacity - used;
+
+    for (int channel = 0; channel < readBuffer.getNumChannels(); ++channel)
+    {
+        auto* samples = readBuffer.getWritePointer (channel);
+        std::memmove (samples, samples + used, (size_t) readBufferHeld * sizeof (float));
+    }
+}
+
+void FileInputAudioStream::wake()
+{
+    // Taking the stream out and adding it again (rather than moving it to the front of the
+    // queue) cannot be undone by a slice that is running now and asks for its idle wait.
+    if (thread.contains (this))
+    {
+        thread.removeTimeSliceClient (this);
+        thread.addTimeSliceClient (this);
+    }
+}
