@@ -1,6 +1,7 @@
 #include "audio/ZelkCorvaneContents.h"
 
 #include "audio/PeakFilePath.h"
+#include "audio/UGGEncoderAudioFormatReader.h"
 
 #include <algorithm>
 
@@ -162,6 +163,9 @@ RecordingEntry ZelkCorvaneContents::makeEntry (const juce::File& recording)
     {
         if (reader->sampleRate > 0.0)
             entry.durationSeconds = (float) ((double) reader->lengthInSamples / reader->sampleRate);
+
+        if (auto* recordingReader = dynamic_cast<zelk::UGGEncoderAudioFormat::Reader*> (reader.get()))
+            entry.isUncompressed = recordingReader->isPCM;
     }
 
     entry.fileTimeMs = creationTime.getCreationTimeMs (recording);

@@ -1,8 +1,12 @@
 #include "audio/EGGEncoderAudioFormat.h"
+#include "audio/MarkerList.h"
+#include "audio/PeakFilePath.h"
+#include "audio/UGGEncoderAudioFormat.h"
 #include "audio/ZelkCorvaneContents.h"
 #include "support/EggFileWriter.h"
 #include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
+#include "support/UggFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,7 @@ protected:
     ContentsTest()
     {
         formats.registerFormat (new juce::WavAudioFormat(), false);
+        formats.registerFormat (new zelk::UGGEncoderAudioFormat(), false);
         formats.registerFormat (new zelk::EGGEncoderAudioFormat(), false);
     }
 
@@ -100,14 +105,26 @@ protected:
     {
         auto recording = where.getChildFile (name);
         EXPECT_TRUE (recording.replaceWithText ("not a recording"));
+        addPeaksFor (where, name, withPeaks);
+        return recording;
+    }
 
+    /** A recording of these contents and its peaks file. */
+    juce::File addRecording (const juce::File& where, const char* name, const UggFileWriter::Recording& contents)
+    {
+        auto recording = where.getChildFile (name);
+        EXPECT_TRUE (UggFileWriter::write (recording, contents));
+        addPeaksFor (where, name, true);
+        return recording;
+    }
+
+    void addPeaksFor (const juce::File& where, const char* name, bool withPeaks)
+    {
         if (withPeaks)
         {
             const auto peaks = juce::String (name).replace ("REC", "PEA").replace (".UGG", ".EGG");
             EXPECT_TRUE (EggFileWriter().addPeaks ({1}).writeTo (where.getChildFile (peaks)));
         }
-
-        return recording;
     }
 
     std::vector<juce::String> getNames() const
@@ -224,6 +241,89 @@ INSTANTIATE_TEST_SUITE_P (
                        FolderCase{"otherNamesWithPeaks", "drive", {"TAKE.UGG"}, {}, {}, {}, {"TAKE"}},
                        FolderCase{"empty", "drive", {}, {}, {}, {}, {}}),
     [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct RecordingCase
+{
+    const char* name;
+    bool compressed;
+    std::uint32_t sampleRate;
+    int numSamples; // whole pages
+    float expectedSeconds;
+};
+
+class ContentsRecordings : public ContentsTest, public ::testing::WithParamInterface<RecordingCase>
+{
+};
+} // namespace
+
+TEST_P (ContentsRecordings, GiveTheirDurationAndCompression)
+{
+    const auto& c = GetParam();
+    makeContents();
+    const auto drive = folder ("drive");
+    UggFileWriter::Options options;
+    options.header = c.compressed ? UggFileWriter::Header::codec : UggFileWriter::Header::pcmLongTag;
+    options.sampleRate = c.sampleRate;
+    const std::vector<std::int32_t> samples ((size_t) c.numSamples, 0x100000);
+    addRecording (drive,
+                  "REC00001.UGG",
+                  c.compressed ? UggFileWriter::makeCodec (samples, options)
+                               : UggFileWriter::makePcm (samples, options));
+
+    scan (drive);
+
+    ASSERT_EQ (getNames(), (std::vector<juce::String>{"REC00001"}));
+    const auto& entry = contents->getEntriesLocked()[0];
+    EXPECT_FLOAT_EQ (entry.durationSeconds, c.expectedSeconds);
+    EXPECT_EQ (entry.isUncompressed, !c.compressed);
+}
+
+INSTANTIATE_TEST_SUITE_P (Recordings,
+                          ContentsRecordings,
+                          ::testing::Values (RecordingCase{"compressed", true, 48000, 3468 * 2, 0.1445f},
+                                             RecordingCase{"uncompressed", false, 48000, 1360 * 3, 0.085f},
+                                             RecordingCase{"uncompressedAt24k", false, 24000, 1360 * 3, 0.17f}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ContentsTest, AFolderOfRecordingsIsListedWithWhatTheListAndTheWaveformViewShow)
+{
+    makeContents();
+    const auto drive = folder ("drive");
+    UggFileWriter::Options compressed, uncompressed;
+    uncompressed.header = UggFileWriter::Header::pcmLongTag;
+    const std::vector<std::int32_t> samples (3468 * 2, 0x100000);
+    times->set (addRecording (drive, "REC00001.UGG", UggFileWriter::makeCodec (samples, compressed)), 1000);
+    times->set (addRecording (drive, "REC00002.UGG", UggFileWriter::makePcm (samples, uncompressed)), 2000);
+
+    using W = EggFileWriter;
+    ASSERT_TRUE (W().addPeaks ({1, 2}).addRecords ({W::marker}).writeTo (drive.getChildFile ("PEA00001.EGG")));
+    ASSERT_TRUE (W().addPeaks ({3}).addRecords ({W::plain, W::marker}).writeTo (drive.getChildFile ("PEA00002.EGG")));
+
+    scan (drive);
+
+    const auto& entries = contents->getEntriesLocked();
+    ASSERT_EQ (getNames(), (std::vector<juce::String>{"REC00002", "REC00001"}));
+    EXPECT_EQ (entries[0].fileTimeMs, 2000);
+    EXPECT_TRUE (entries[0].isUncompressed);
+    EXPECT_FLOAT_EQ (entries[0].durationSeconds, 1360.0f * 6 / 48000); // whole PCM pages
+    EXPECT_EQ (entries[1].fileTimeMs, 1000);
+    EXPECT_FALSE (entries[1].isUncompressed);
+    EXPECT_FLOAT_EQ (entries[1].durationSeconds, 3468.0f * 2 / 48000);
+
+    std::vector<std::vector<std::uint64_t>> markers;
+
+    for (const auto& entry : entries)
+    {
+        MarkerList list;
+        list.sampleRate = 48000.0;
+        readMarkers (getPeakFilePath (entry.path), list, formats);
+        markers.push_back (list.positions);
+    }
+
+    EXPECT_EQ (markers, (std::vector<std::vector<std::uint64_t>>{{31 * 3072}, {15 * 3072}}));
+}
 
 TEST_F (ContentsTest, ListsNewestFirstWithCreationTimesOnItsOwnThread)
 {
