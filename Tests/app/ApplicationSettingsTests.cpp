@@ -92,6 +92,31 @@ TEST (ApplicationSettings, FileLivesUnderConfigZelkInTheHomeFolder)
     EXPECT_TRUE (test.getSettingsFile().isAChildOf (test.home));
 }
 
+TEST (ApplicationSettings, AnUnreadableFileGivesTheDefaultsAndIsReplacedOnTheFirstChange)
+{
+    const std::vector<std::string> unreadable{
+        "not a settings file",
+        std::string ("PROP\xff\xff\xff\x7f", 8),              // binary, claims 2^31 - 1 values, holds none
+        std::string ("PROP\x02\x00\x00\x00OutputDevice", 20), // cut off inside the first value
+    };
+
+    for (const auto& bytes : unreadable)
+    {
+        TestSettings test (twoDevices);
+        test.settings.reset();
+        ASSERT_TRUE (test.getSettingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (test.getSettingsFile().replaceWithData (bytes.data(), bytes.size()));
+
+        test.open();
+        EXPECT_EQ (test.settings->appearance.get(), Appearance::Auto);
+        EXPECT_EQ (test.settings->outputDevice.get(), "Speakers");
+
+        test.settings->appearance.set (Appearance::Dark);
+        test.settings.reset();
+        EXPECT_EQ (test.readStored ("Appearance"), "2");
+    }
+}
+
 TEST (ApplicationSettings, AChangeFollowedAtOnceByDestructionIsInTheBinaryFile)
 {
     TestSettings test (twoDevices);
