@@ -230,7 +230,7 @@ void UGGEncoderAudioFormat::Reader::recordPage (const UggPageHeader& page)
     entry.packetBytes = page.packetBytes;
 }
 
-int UGGEncoderAudioFormat::Reader::findPages (juce::int64 start, juce::int64 end)
+juce::int64 UGGEncoderAudioFormat::Reader::findPages (juce::int64 start, juce::int64 end)
 {
     // Guess the place in proportion, then walk back to a page at or before the start...
     const auto fraction = std::clamp ((double) start / (double) lengthInSamples, 0.0, 1.0);
@@ -273,7 +273,7 @@ int UGGEncoderAudioFormat::Reader::findPages (juce::int64 start, juce::int64 end
         position = page->dataPosition + page->packetBytes;
     }
 
-    return first->sequence == 0 ? 0 : (int) first->sequence - 1;
+    return first->sequence == 0 ? 0 : (juce::int64) first->sequence - 1;
 }
 
 bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
@@ -325,10 +325,10 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
     {
         const auto firstIndex = findPages (start, start + remaining);
 
-        for (auto i = (size_t) std::max (0, firstIndex); firstIndex >= 0 && remaining > 0 && i + 1 < pages.size(); ++i)
+        for (auto i = firstIndex; firstIndex >= 0 && remaining > 0 && i + 1 < (juce::int64) pages.size(); ++i)
         {
-            const auto& page = pages[i];
-            const auto& next = pages[i + 1];
+            const auto& page = pages[(size_t) i];
+            const auto& next = pages[(size_t) i + 1];
 
             if (!page.known || !next.known || page.firstSample > start || start >= next.firstSample)
                 continue;

@@ -66,7 +66,7 @@ private:
     void measure (juce::int64 headerEnd);
     juce::int64 getFirstSample (const UggPageHeader& page) const;
     void recordPage (const UggPageHeader& page);
-    int findPages (juce::int64 start, juce::int64 end);
+    juce::int64 findPages (juce::int64 start, juce::int64 end);
     void decodePage (const PageEntry& page, juce::int64 endSample);
     bool cacheHolds (juce::int64 start, juce::int64 end) const;
     void copyFromCache (int* dest, juce::int64 start, int count) const;

@@ -329,6 +329,13 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
 
     const Case cases[] = {
         {"HugeSequenceNumber", [] (auto& r) { r.pages.back().sequence = 0xFFFFFFF0u; }, 3 * 3468},
+        {"SequenceNumbersBeyondSignedRange",
+         [] (auto& r)
+         {
+             for (auto& page : r.pages)
+                 page.sequence += 0x7FFFFFFFu; // the first sound page: 2^31
+         },
+         3 * 3468},
         {"GranuleBeyondSignedRange", [] (auto& r) { r.pages.back().granule = 1ull << 63; }, 0},
         {"HugeLength", [] (auto& r) { r.pages.back().granule = 1ull << 62; }, (juce::int64) 1 << 62},
         {"MaximalPacketWithAHugeGap",

@@ -20,12 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (file.createInputStream().release(), true));
 
-    std::vector<int> left (4096), right (4096);
+    std::vector<int> left (700), right (700);
     int* channels[] = {left.data(), right.data()};
     const auto length = reader->lengthInSamples;
 
-    for (const auto start : {(juce::int64) 0, length / 2, length - 100, length / 3, (juce::int64) 0})
-        reader->read (channels, 2, start, 4096, false);
+    for (const auto start : {(juce::int64) 0, length / 2, length - 100, length / 3, (juce::int64) 300})
+        reader->read (channels, 2, start, 700, false);
 
     return 0;
 }
