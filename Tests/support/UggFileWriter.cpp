@@ -156,10 +156,12 @@ UggFileWriter::Recording UggFileWriter::makeCodec (const std::vector<std::int32_
 
 bool UggFileWriter::write (const juce::File& file, const Recording& recording)
 {
-    if (!file.replaceWithData (recording.prefix.getData(), recording.prefix.getSize()))
-        return false;
+    auto bytes = recording.prefix;
+    for (const auto& page : recording.pages)
+    {
+        const auto pageBytes = OggPageWriter::makePage (page);
+        bytes.append (pageBytes.getData(), pageBytes.getSize());
+    }
 
-    return std::all_of (recording.pages.begin(),
-                        recording.pages.end(),
-                        [&file] (const auto& page) { return OggPageWriter::appendPage (file, page); });
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
 }
