@@ -18,6 +18,8 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
     hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
                                                                        : std::make_unique<LinuxHidBackend>());
+    player = std::make_unique<FilePlayer> (*backgroundThread, *formatManager);
+    callback.setPlayer (player.get());
     contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
 
     formatManager->registerFormat (new juce::WavAudioFormat(), false);
@@ -25,6 +27,10 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     formatManager->registerFormat (new zelk::EGGEncoderAudioFormat(), false);
     // MP3 is registered last (it only writes).
     formatManager->registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
+
+    // The player follows the running device, and takes its values (none yet) at once.
+    player->sampleRate.bindTo (deviceState.sampleRate);
+    player->blockSize.bindTo (deviceState.bufferSize);
 
     backgroundThread->startThread();
 
@@ -41,6 +47,7 @@ AppCore::~AppCore()
     deviceManager.closeAudioDevice();
 
     contents.reset();
+    player.reset();
     hidDevices.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();
@@ -51,10 +58,16 @@ void AppCore::setOutputDevice (const juce::String&)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // The recording is loaded again on the new device, stopped at its beginning.
+    const auto recording = player->file.get();
+    player->file.set ({});
+
     deviceManager.closeAudioDevice();
     deviceManager.removeAudioCallback (&callback);
     openOutputDevice(); // a device that cannot be opened leaves the program silent, without a message
     deviceManager.addAudioCallback (&callback);
+
+    player->file.set (recording);
 }
 
 bool AppCore::openOutputDevice()

@@ -2,6 +2,7 @@
 
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
+#include "audio/FilePlayer.h"
 #include "audio/ZelkCorvaneContents.h"
 #include "device/HidDevices.h"
 #include "platform/FileCreationTime.h"
@@ -48,6 +49,7 @@ public:
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
     std::unique_ptr<HidDevices> hidDevices;
+    std::unique_ptr<FilePlayer> player;
     std::unique_ptr<ZelkCorvaneContents> contents;
     ZelkCorvaneAudioCallback callback{deviceState};
 

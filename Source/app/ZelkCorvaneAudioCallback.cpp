@@ -12,6 +12,9 @@ void ZelkCorvaneAudioCallback::audioDeviceIOCallbackWithContext (const float* co
     // Wraps the device's channels without copying; the audio thread never allocates.
     juce::AudioBuffer<float> buffer (outputs, numOutputs, numSamples);
     buffer.clear();
+
+    if (player != nullptr)
+        player->getNextAudioBlock (buffer);
 }
 
 void ZelkCorvaneAudioCallback::audioDeviceAboutToStart (juce::AudioIODevice* device)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioDeviceState.h"
+#include "audio/Player.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -9,6 +10,10 @@ class ZelkCorvaneAudioCallback : public juce::AudioIODeviceCallback
 {
 public:
     explicit ZelkCorvaneAudioCallback (AudioDeviceState& state);
+
+    /** The player whose blocks the device plays; set before the callback is added to a device
+        (without one the device plays silence). */
+    void setPlayer (Player* newPlayer) { player = newPlayer; }
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs,
                                            int numInputs,
@@ -21,6 +26,7 @@ public:
 
 private:
     AudioDeviceState& deviceState;
+    Player* player = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneAudioCallback)
 };

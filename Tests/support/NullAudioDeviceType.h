@@ -60,6 +60,10 @@ public:
     /** Calls the callback once with one block of silence-filled output buffers. */
     void renderBlock();
 
+    /** What the callback left in the output buffers at the last renderBlock (with manual pacing,
+        read on the thread that renders). */
+    const juce::AudioBuffer<float>& getLastOutput() const { return scratch; }
+
     juce::StringArray getOutputChannelNames() override { return {"Left", "Right"}; }
     juce::StringArray getInputChannelNames() override { return {}; }
     juce::Array<double> getAvailableSampleRates() override { return {44100.0, 48000.0}; }

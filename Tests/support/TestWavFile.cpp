@@ -1,5 +1,7 @@
 #include "support/TestWavFile.h"
 
+#include <cstdlib>
+
 namespace TestWavFile
 {
 bool write (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
@@ -39,14 +41,22 @@ juce::AudioBuffer<float> makeIndexSignal (int numChannels, int numSamples)
 }
 
 TemporaryFolder::TemporaryFolder()
-    : folder (
-          juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zc-test-", {}, false))
 {
-    folder.createDirectory();
+    // mkdtemp makes the name and the folder in one step: test programs run in parallel.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("zc-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (pattern);
+    else
+        jassertfalse;
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
-    folder.deleteRecursively();
+    if (folder != juce::File())
+        folder.deleteRecursively();
 }
 } // namespace TestWavFile

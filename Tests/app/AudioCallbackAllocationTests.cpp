@@ -1,0 +1,105 @@
+// Counts the allocations made on the audio path. This file replaces the global allocation
+// functions of the app test program; they count only while a thread has armed them.
+#include "app/AppCore.h"
+#include "support/MessagePump.h"
+#include "support/NullAudioDeviceType.h"
+#include "support/TestSettings.h"
+#include "support/TestWavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countAllocations = false;
+std::atomic<int> allocationsCounted{0};
+
+void* allocate (std::size_t size)
+{
+    if (countAllocations)
+        ++allocationsCounted;
+
+    if (auto* memory = std::malloc (size > 0 ? size : 1))
+        return memory;
+
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    return allocate (size);
+}
+
+void* operator new[] (std::size_t size)
+{
+    return allocate (size);
+}
+
+void operator delete (void* memory) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+TEST (AudioCallbackAllocation, TheCounterSeesAnAllocation)
+{
+    countAllocations = true;
+    auto probe = std::make_unique<int> (1);
+    countAllocations = false;
+
+    EXPECT_EQ (allocationsCounted.exchange (0), 1);
+}
+
+TEST (AudioCallbackAllocation, PlayingAResampledRecordingAllocatesNothingOnTheAudioThread)
+{
+    NullAudioDeviceType::Options options;
+    options.refusedRates = {48000.0}; // 44.1 kHz: the stream resamples
+    options.manualPacing = true;
+    AppCore::Backends backends;
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
+    TestWavFile::TemporaryFolder folder;
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
+    auto& device = *core.deviceManager.getCurrentAudioDevice();
+    auto& nullDevice = static_cast<NullAudioDeviceType::Device&> (device);
+
+    const auto file = folder.getChildFile ("take.wav");
+    ASSERT_TRUE (TestWavFile::write (file, TestWavFile::makeIndexSignal (2, 96000), 48000.0));
+    core.player->file.set (file.getFullPathName());
+    core.player->play();
+
+    int soundingBlocks = 0;
+    allocationsCounted = 0;
+    ASSERT_TRUE (MessagePump::runUntil (
+        [&]
+        {
+            countAllocations = true;
+            nullDevice.renderBlock();
+            countAllocations = false;
+
+            if (nullDevice.getLastOutput().getMagnitude (0, 1024) > 0.0f)
+                ++soundingBlocks;
+
+            return soundingBlocks >= 40;
+        }));
+
+    EXPECT_EQ (allocationsCounted.load(), 0);
+}
