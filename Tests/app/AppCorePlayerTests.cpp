@@ -114,17 +114,13 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              DeviceCase{"at44k1", {48000.0}, 44100.0, 88200}),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (AppCorePlayer, HasNoRateOrBlockWithoutAnOutputDevice)
+TEST (AppCorePlayer, HasNoRateOrBlockWhileNoOutputDeviceOpens)
 {
-    NullAudioDeviceType::Options options;
-    options.deviceNames = {};
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    PlayerCore f (juce::Array<double>{48000.0, 44100.0});
 
-    EXPECT_EQ (core.player->sampleRate.get(), 0.0);
-    EXPECT_EQ (core.player->blockSize.get(), 0u);
+    EXPECT_EQ (f.nullType->getOpenDevice(), nullptr);
+    EXPECT_EQ (f.core->player->sampleRate.get(), 0.0);
+    EXPECT_EQ (f.core->player->blockSize.get(), 0u);
 }
 
 TEST (AppCorePlayer, AnotherOutputDeviceStopsPlaybackAndKeepsTheRecordingAtItsStart)
