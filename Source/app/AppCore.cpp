@@ -18,6 +18,8 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
     hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
                                                                        : std::make_unique<LinuxHidBackend>());
+    diskFormatter = std::make_unique<Vel2DiskFormatter> (*hidDevices, *backgroundThread);
+    factoryResetter = std::make_unique<Vel2FactoryResetter> (*hidDevices, *backgroundThread);
     player = std::make_unique<FilePlayer> (*backgroundThread, *formatManager);
     callback.setPlayer (player.get());
     contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
@@ -48,6 +50,8 @@ AppCore::~AppCore()
 
     contents.reset();
     player.reset();
+    factoryResetter.reset();
+    diskFormatter.reset();
     hidDevices.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();

@@ -5,6 +5,8 @@
 #include "audio/FilePlayer.h"
 #include "audio/ZelkCorvaneContents.h"
 #include "device/HidDevices.h"
+#include "device/Vel2DiskFormatter.h"
+#include "device/Vel2FactoryResetter.h"
 #include "platform/FileCreationTime.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -49,6 +51,8 @@ public:
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
     std::unique_ptr<HidDevices> hidDevices;
+    std::unique_ptr<Vel2DiskFormatter> diskFormatter;
+    std::unique_ptr<Vel2FactoryResetter> factoryResetter;
     std::unique_ptr<FilePlayer> player;
     std::unique_ptr<ZelkCorvaneContents> contents;
     ZelkCorvaneAudioCallback callback{deviceState};

@@ -79,6 +79,12 @@ public:
     static constexpr juce::uint8 getRequest = 1;
     static constexpr juce::uint8 acknowledged = 'A';
 
+    /** Commands on report 1 (eight bytes, the command letter first). */
+    static constexpr juce::uint8 commandReportId = 1;
+    static constexpr int commandSize = 8;
+    static constexpr juce::uint8 formatCommand = 'J';
+    static constexpr juce::uint8 rebootCommand = 'R';
+
     /** Reply waits of a write and of a read. */
     static constexpr juce::uint32 setReplyTimeoutMs = 250;
     static constexpr juce::uint32 getReplyTimeoutMs = 2000;

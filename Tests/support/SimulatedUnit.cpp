@@ -124,7 +124,7 @@ void SimulatedUnit::setReportHandler (juce::uint8 reportId, SimulatedHandler han
     ownHandlers.addForReport (reportId, std::move (handler));
 }
 
-void SimulatedUnit::queueReply (juce::uint8 reportId, std::vector<juce::uint8> payload)
+void SimulatedUnit::queueReply (juce::uint8 reportId, std::vector<juce::uint8> payload, int extraDelayMs)
 {
     auto lock = lockSimulator();
 
@@ -139,7 +139,7 @@ void SimulatedUnit::queueReply (juce::uint8 reportId, std::vector<juce::uint8> p
     if (faults.wrongFirstByte && !payload.empty())
         payload[0] = (juce::uint8) ~payload[0];
 
-    push (reportId, payload, now + (juce::uint32) faults.replyDelayMs);
+    push (reportId, payload, now + (juce::uint32) (faults.replyDelayMs + extraDelayMs));
 }
 
 bool SimulatedUnit::queueInputReport (juce::uint8 reportId, const std::vector<juce::uint8>& payload)

@@ -105,8 +105,8 @@ public:
     /** Gives this unit its own handler for every command of one report, ahead of the shared table. */
     void setReportHandler (juce::uint8 reportId, SimulatedHandler handler);
 
-    /** Sends a reply as an input report, through the fault switches. */
-    void queueReply (juce::uint8 reportId, std::vector<juce::uint8> payload);
+    /** Sends a reply as an input report, through the fault switches, and extraDelayMs later than they say. */
+    void queueReply (juce::uint8 reportId, std::vector<juce::uint8> payload, int extraDelayMs = 0);
 
     /** Sends an input report as it stands; false when the queue was full and it was dropped. */
     bool queueInputReport (juce::uint8 reportId, const std::vector<juce::uint8>& payload);

@@ -1,0 +1,75 @@
+#include "device/Vel2DiskFormatter.h"
+
+#include "device/Vel2.h"
+
+Vel2DiskFormatter::Vel2DiskFormatter (HidDevices& hidDevices,
+                                      juce::TimeSliceThread& backgroundThread,
+                                      MillisecondClock& clockToUse)
+    : Vel2Job (hidDevices, backgroundThread, clockToUse)
+{
+}
+
+Vel2DiskFormatter::~Vel2DiskFormatter()
+{
+    leaveThread();
+}
+
+void Vel2DiskFormatter::start()
+{
+    begin (State::CheckDevice);
+}
+
+int Vel2DiskFormatter::useTimeSlice()
+{
+    auto current = getState();
+
+    // The limit ends a job that is still working; a unit that answered in time and is back
+    // when the limit has passed is done.
+    if (isWorking (current) && hasRunFor (timeLimitMs) && !(current == State::WaitForDevice && isTransmitterPresent()))
+    {
+        current = State::Failed;
+        setState (current);
+    }
+
+    switch (current)
+    {
+        case State::CheckDevice:
+            setState (isTransmitterPresent() ? State::Format : State::Failed);
+            break;
+        case State::Format:
+            setState (sendFormatCommand() ? State::WaitForDevice : State::Failed);
+            break;
+        case State::WaitForDevice:
+            if (isTransmitterPresent())
+                setState (State::Done);
+            break;
+        case State::Failed:
+        case State::Done:
+            complete (current);
+            break;
+        case State::Idle:
+            break;
+    }
+
+    return stepIntervalMs;
+}
+
+bool Vel2DiskFormatter::isTransmitterPresent() const
+{
+    return Vel2::getDeviceKind (hid, getUnitId()) == Vel2::DeviceKind::Transmitter;
+}
+
+bool Vel2DiskFormatter::sendFormatCommand()
+{
+    holdUnitOpen();
+    const juce::uint8 command[Vel2::commandSize] = {Vel2::formatCommand};
+    juce::uint8 reply[Vel2::commandSize] = {};
+    const bool acknowledged =
+        hid.writeReport (getUnitId(), Vel2::commandReportId, command, Vel2::commandSize) &&
+        waitForReply (Vel2::formatCommand, reply, Vel2::commandSize, getUnitId(), hid, timeLimitMs) &&
+        reply[1] == Vel2::acknowledged;
+    releaseUnit();
+
+    // An acknowledgement that comes after the limit is too late.
+    return acknowledged && !hasRunFor (timeLimitMs);
+}

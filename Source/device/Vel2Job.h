@@ -1,0 +1,128 @@
+#pragma once
+
+#include "device/HidDevices.h"
+#include "device/MillisecondClock.h"
+#include "device/Property.h"
+#include "device/Signal.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/**
+    What the short maintenance jobs on a unit share: a time-slice client of a background thread,
+    stepped every 500 ms, with an atomic state (Idle, working states, then Failed or Done), the
+    unit it works on, and the Signals of its start and end.
+
+    The caller sets hidId, connects to the Signals and calls start on the message thread. The
+    thread steps the job; at the end the job releases the unit, returns to Idle and posts its
+    completion: the message thread takes the job off the thread, sets hidId to -1 and emits
+    finished with the final state, once. Posted calls find a deleted job gone and do nothing.
+
+    State must have Idle, Failed and Done.
+*/
+template <typename StateType>
+class Vel2Job : public juce::TimeSliceClient
+{
+public:
+    using State = StateType;
+
+    static constexpr int stepIntervalMs = 500;
+
+    State getState() const { return State (state.load()); }
+
+    /** The unit to work on; set it before start. */
+    Property<int> hidId{-1};
+
+    /** Emitted by start on the caller's thread with the first working state. */
+    Signal<State> started;
+
+    /** Emitted on the message thread with Failed or Done. */
+    Signal<State> finished;
+
+protected:
+    Vel2Job (HidDevices& hidDevices, juce::TimeSliceThread& backgroundThread, MillisecondClock& clockToUse)
+        : hid (hidDevices), thread (backgroundThread), clock (clockToUse), startTime (clockToUse.getMilliseconds())
+    {
+        self = this;
+    }
+
+    /** Derived classes call leaveThread first in their destructors, while they are still whole. */
+    ~Vel2Job() override = default;
+
+    /** Stops the thread from stepping this job (waits for a step under way). */
+    void leaveThread()
+    {
+        thread.removeTimeSliceClient (this);
+        open.reset();
+    }
+
+    /** Starts (or restarts) the job in its first working state: the first step runs at once. */
+    void begin (State first)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        unitId = hidId.get();
+        startTime = clock.getMilliseconds();
+        state = (int) first;
+        thread.addTimeSliceClient (this);
+        started.emit (first);
+    }
+
+    static bool isWorking (State s) { return s != State::Idle && s != State::Failed && s != State::Done; }
+
+    /** Whether this long has passed since start. */
+    bool hasRunFor (juce::uint32 milliseconds) const { return clock.getMilliseconds() - startTime >= milliseconds; }
+
+    void setState (State s) { state = (int) s; }
+
+    /** The unit, as hidId named it at start. */
+    int getUnitId() const { return unitId; }
+
+    /** Keeps the unit open until releaseUnit or the end of the job. */
+    void holdUnitOpen() { open = std::make_unique<HidDevices::ScopedOpen> (hid, unitId); }
+    void releaseUnit() { open.reset(); }
+
+    /** Runs a call on the message thread, unless the job is gone by then. */
+    void post (std::function<void()> call)
+    {
+        juce::MessageManager::callAsync (
+            [target = self, call = std::move (call)]
+            {
+                if (target.get() != nullptr)
+                    call();
+            });
+    }
+
+    /** Ends the job (background thread): releases the unit, goes Idle and posts the end. */
+    void complete (State final)
+    {
+        startTime = clock.getMilliseconds();
+        open.reset();
+        state = (int) State::Idle;
+        post (
+            [this, final]
+            {
+                thread.removeTimeSliceClient (this);
+
+                if (hidId.get() != -1)
+                    hidId.set (-1);
+
+                finished.emit (final);
+            });
+    }
+
+    HidDevices& hid;
+    juce::TimeSliceThread& thread;
+    MillisecondClock& clock;
+
+private:
+    std::atomic<int> state{(int) State::Idle};
+    std::atomic<juce::uint32> startTime;
+    std::atomic<int> unitId{-1};
+    std::unique_ptr<HidDevices::ScopedOpen> open; // background thread, and the destructor
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2Job)
+    juce::WeakReference<Vel2Job> self;
+};
