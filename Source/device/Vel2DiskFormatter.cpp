@@ -19,18 +19,14 @@ void Vel2DiskFormatter::start()
     begin (State::CheckDevice);
 }
 
-int Vel2DiskFormatter::useTimeSlice()
+bool Vel2DiskFormatter::isOverTime (State current)
 {
-    auto current = getState();
+    // A unit that answered in time and is back at the first step after the limit is done.
+    return hasRunFor (timeLimitMs) && !(current == State::WaitForDevice && isTransmitterPresent());
+}
 
-    // The limit ends a job that is still working; a unit that answered in time and is back
-    // when the limit has passed is done.
-    if (isWorking (current) && hasRunFor (timeLimitMs) && !(current == State::WaitForDevice && isTransmitterPresent()))
-    {
-        current = State::Failed;
-        setState (current);
-    }
-
+void Vel2DiskFormatter::step (State current)
+{
     switch (current)
     {
         case State::CheckDevice:
@@ -43,15 +39,11 @@ int Vel2DiskFormatter::useTimeSlice()
             if (isTransmitterPresent())
                 setState (State::Done);
             break;
+        case State::Idle:
         case State::Failed:
         case State::Done:
-            complete (current);
-            break;
-        case State::Idle:
             break;
     }
-
-    return stepIntervalMs;
 }
 
 bool Vel2DiskFormatter::isTransmitterPresent() const

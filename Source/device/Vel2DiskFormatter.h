@@ -35,7 +35,8 @@ public:
     void start();
 
 private:
-    int useTimeSlice() override; // background thread only
+    bool isOverTime (State current) override;
+    void step (State current) override; // background thread only
     bool isTransmitterPresent() const;
     bool sendFormatCommand();
 

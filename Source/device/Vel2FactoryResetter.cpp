@@ -89,34 +89,18 @@ void Vel2FactoryResetter::start()
     begin (State::Start);
 }
 
-int Vel2FactoryResetter::useTimeSlice()
+bool Vel2FactoryResetter::isOverTime (State)
 {
-    auto current = getState();
+    // Tested before each command: one still due after the limit is not sent.
+    return hasRunFor (timeLimitMs);
+}
 
-    // The limit ends a job that is still working, before it sends another command.
-    if (isWorking (current) && hasRunFor (timeLimitMs))
-    {
-        current = State::Failed;
-        setState (current);
-    }
-
-    switch (current)
-    {
-        case State::Start:
-            startOnUnit();
-            break;
-        case State::SendCommands:
-            sendNextCommand();
-            break;
-        case State::Failed:
-        case State::Done:
-            complete (current);
-            break;
-        case State::Idle:
-            break;
-    }
-
-    return stepIntervalMs;
+void Vel2FactoryResetter::step (State current)
+{
+    if (current == State::Start)
+        startOnUnit();
+    else if (current == State::SendCommands)
+        sendNextCommand();
 }
 
 void Vel2FactoryResetter::startOnUnit()

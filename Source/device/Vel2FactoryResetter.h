@@ -56,7 +56,8 @@ public:
     Property<double> progress{0.0};
 
 private:
-    int useTimeSlice() override; // background thread only
+    bool isOverTime (State current) override;
+    void step (State current) override; // background thread only
     void startOnUnit();
     void sendNextCommand();
 

@@ -17,9 +17,11 @@
     unit it works on, and the Signals of its start and end.
 
     The caller sets hidId, connects to the Signals and calls start on the message thread. The
-    thread steps the job; at the end the job releases the unit, returns to Idle and posts its
-    completion: the message thread takes the job off the thread, sets hidId to -1 and emits
-    finished with the final state, once. Posted calls find a deleted job gone and do nothing.
+    thread steps the job every 500 ms: a working state past the job's time limit becomes Failed,
+    any other does its work (the derived job's step). At the end the job releases the unit,
+    returns to Idle and posts its completion: the message thread takes the job off the thread,
+    sets hidId to -1 and emits finished with the final state, once. Posted calls find a deleted
+    job gone and do nothing.
 
     State must have Idle, Failed and Done.
 */
@@ -52,6 +54,12 @@ protected:
     /** Derived classes call leaveThread first in their destructors, while they are still whole. */
     ~Vel2Job() override = default;
 
+    /** Whether the time limit ends the job now, in this working state. */
+    virtual bool isOverTime (State current) = 0;
+
+    /** Does the work of one step in a working state (background thread). */
+    virtual void step (State current) = 0;
+
     /** Stops the thread from stepping this job (waits for a step under way). */
     void leaveThread()
     {
@@ -69,8 +77,6 @@ protected:
         thread.addTimeSliceClient (this);
         started.emit (first);
     }
-
-    static bool isWorking (State s) { return s != State::Idle && s != State::Failed && s != State::Done; }
 
     /** Whether this long has passed since start. */
     bool hasRunFor (juce::uint32 milliseconds) const { return clock.getMilliseconds() - startTime >= milliseconds; }
@@ -118,6 +124,27 @@ protected:
     MillisecondClock& clock;
 
 private:
+    static bool isWorking (State s) { return s != State::Idle && s != State::Failed && s != State::Done; }
+
+    /** One step every 500 ms: the time limit, then the state's work, or the end after Failed or Done. */
+    int useTimeSlice() override
+    {
+        auto current = getState();
+
+        if (isWorking (current) && isOverTime (current))
+        {
+            current = State::Failed;
+            setState (current);
+        }
+
+        if (current == State::Failed || current == State::Done)
+            complete (current);
+        else if (current != State::Idle)
+            step (current);
+
+        return stepIntervalMs;
+    }
+
     std::atomic<int> state{(int) State::Idle};
     std::atomic<juce::uint32> startTime;
     std::atomic<int> unitId{-1};

@@ -118,6 +118,10 @@ struct KindCase
     const std::vector<Sent>* reports;
 };
 
+const auto kindCases =
+    ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), &receiverFactoryReports},
+                       KindCase{"transmitter", SimulatedUnit::transmitter(), &transmitterFactoryReports});
+
 class Vel2FactoryResetterKinds : public ::testing::TestWithParam<KindCase>
 {
 };
@@ -142,12 +146,10 @@ TEST_P (Vel2FactoryResetterKinds, SendTheirFactoryListInOrderWithProgress)
     EXPECT_EQ (test.rig.unit.getNumOpenConnections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Units,
-    Vel2FactoryResetterKinds,
-    ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), &receiverFactoryReports},
-                       KindCase{"transmitter", SimulatedUnit::transmitter(), &transmitterFactoryReports}),
-    [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Units,
+                          Vel2FactoryResetterKinds,
+                          kindCases,
+                          [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (Vel2FactoryResetter, LeavesTheUnitWithItsFactorySettings)
 {
@@ -198,12 +200,10 @@ TEST_P (Vel2FactoryResetterSilence, FailsOnTheFirstUnansweredCommand)
     EXPECT_EQ (test.rig.job.hidId.get(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Units,
-    Vel2FactoryResetterSilence,
-    ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), &receiverFactoryReports},
-                       KindCase{"transmitter", SimulatedUnit::transmitter(), &transmitterFactoryReports}),
-    [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Units,
+                          Vel2FactoryResetterSilence,
+                          kindCases,
+                          [] (const auto& info) { return std::string (info.param.label); });
 
 TEST (Vel2FactoryResetter, AUnitAbsentAtTheChoiceOfItsIdGetsTheListOfItsOwnKind)
 {

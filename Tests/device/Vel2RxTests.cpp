@@ -168,12 +168,7 @@ TEST_F (Receiver, ARefreshWritesADifferingSafetyChannelBackOnce)
 
 namespace
 {
-struct SettingCase
-{
-    const char* label;
-    std::function<void (Vel2Rx&)> change;
-    std::vector<Write> expected;
-};
+using SettingCase = DeviceSettingCase<Vel2Rx>;
 
 class Vel2RxSettings : public ::testing::TestWithParam<SettingCase>
 {
@@ -182,16 +177,7 @@ class Vel2RxSettings : public ::testing::TestWithParam<SettingCase>
 
 TEST_P (Vel2RxSettings, AreWrittenAsTheirParameters)
 {
-    SimulatedDeviceRig<Vel2Rx> rx (SimulatedUnit::receiver());
-    rx.adopt();
-    rx.clearLog();
-
-    GetParam().change (rx.device);
-
-    EXPECT_EQ (rx.parameters.getWrites(), GetParam().expected);
-
-    for (const auto& write : GetParam().expected)
-        EXPECT_EQ (rx.parameters.getValue (write.id), write.value);
+    expectSettingWrites (SimulatedUnit::receiver(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (

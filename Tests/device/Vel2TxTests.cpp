@@ -156,12 +156,7 @@ TEST_F (Transmitter, APulseWritesOneThenZero)
 
 namespace
 {
-struct SettingCase
-{
-    const char* label;
-    std::function<void (Vel2Tx&)> change;
-    Writes expected;
-};
+using SettingCase = DeviceSettingCase<Vel2Tx>;
 
 class Vel2TxSettings : public ::testing::TestWithParam<SettingCase>
 {
@@ -170,16 +165,7 @@ class Vel2TxSettings : public ::testing::TestWithParam<SettingCase>
 
 TEST_P (Vel2TxSettings, AreWrittenAsTheirParameters)
 {
-    SimulatedDeviceRig<Vel2Tx> tx (SimulatedUnit::transmitter());
-    tx.adopt();
-    tx.clearLog();
-
-    GetParam().change (tx.device);
-
-    EXPECT_EQ (tx.parameters.getWrites(), GetParam().expected);
-
-    for (const auto& write : GetParam().expected)
-        EXPECT_EQ (tx.parameters.getValue (write.id), write.value);
+    expectSettingWrites (SimulatedUnit::transmitter(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -120,6 +120,14 @@ auto withTable (SimulatedUnit& unit, Function&& function)
     return unit.withState<ParameterTable> ([&] (ParameterTable& table) { return function (table.of (unit)); });
 }
 
+void include (std::set<juce::uint8>& ids, juce::uint8 id, bool included)
+{
+    if (included)
+        ids.insert (id);
+    else
+        ids.erase (id);
+}
+
 const SimulatedHandlerRegistration parameterHandler{SimulatedParameters::reportId, SimulatedParameters::handle};
 } // namespace
 
@@ -199,26 +207,12 @@ void SimulatedParameters::setText (juce::uint8 id, const juce::String& newText)
 
 void SimulatedParameters::setRefused (juce::uint8 id, bool refused)
 {
-    withTable (unit,
-               [&] (ParameterTable& table)
-               {
-                   if (refused)
-                       table.refused.insert (id);
-                   else
-                       table.refused.erase (id);
-               });
+    withTable (unit, [&] (ParameterTable& table) { include (table.refused, id, refused); });
 }
 
 void SimulatedParameters::setSilent (juce::uint8 id, bool silent)
 {
-    withTable (unit,
-               [&] (ParameterTable& table)
-               {
-                   if (silent)
-                       table.silent.insert (id);
-                   else
-                       table.silent.erase (id);
-               });
+    withTable (unit, [&] (ParameterTable& table) { include (table.silent, id, silent); });
 }
 
 std::vector<SimulatedParameters::Write> SimulatedParameters::getWrites() const
