@@ -111,9 +111,10 @@ TEST (AppCoreJobs, TheFactoryResetterRunsOnTheBackgroundThread)
 TEST (AppCoreJobs, TheCoreDeletesARunningJobCleanly)
 {
     CoreWithUnits test;
+    const int clientsBefore = test.core->backgroundThread->getNumClients();
     test.core->factoryResetter->hidId.set (SimulatedHidRig::idOf (*test.transmitter));
     test.core->factoryResetter->start(); // its first step may be under way on the background thread
-    ASSERT_EQ (test.core->backgroundThread->getNumClients(), 1);
+    ASSERT_EQ (test.core->backgroundThread->getNumClients(), clientsBefore + 1);
 
     // The job leaves the thread (waiting for that step) before the transport goes; a job stepped
     // after that, or a unit released after it, would be a use after free in the sanitizer build.
