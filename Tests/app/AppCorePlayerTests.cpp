@@ -145,6 +145,28 @@ TEST (AppCorePlayer, AnotherOutputDeviceStopsPlaybackAndKeepsTheRecordingAtItsSt
     ASSERT_TRUE (f.renderUntil ([&] { return player.getSamplePosition() >= 4096; }));
 }
 
+TEST (AppCorePlayer, ANewSystemDefaultDeviceReopensTheOutputAndKeepsTheRecording)
+{
+    PlayerCore f;
+    auto& player = *f.core->player;
+    const auto recording = f.writeRecording (2, 96000);
+    player.file.set (recording);
+    player.play();
+    ASSERT_TRUE (f.renderUntil ([&] { return player.getSamplePosition() >= 4096; }));
+    const auto opens = f.nullType->getNumOpens();
+
+    // Announced on a thread of the system's, followed by the settings and the core.
+    f.test.devices->changeDevices ({"Null Output", "Null Output 2"}, "Null Output 2");
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return f.nullType->getNumOpens() > opens; }));
+
+    EXPECT_EQ (f.getDevice().getName(), "Null Output 2");
+    EXPECT_EQ (f.nullType->getNumOpens(), opens + 1);
+    EXPECT_EQ (f.test.settings->outputDevice.get(), "Null Output 2");
+    EXPECT_EQ (player.file.get(), recording);
+    EXPECT_FALSE (player.isRunning());
+    EXPECT_EQ (player.getSamplePosition(), 0u);
+}
+
 TEST (AppCorePlayer, ShutsDownWhilePlaying)
 {
     PlayerCore f ({}, false); // the device calls back on its own thread
