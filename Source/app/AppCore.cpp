@@ -18,6 +18,7 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
     hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
                                                                        : std::make_unique<LinuxHidBackend>());
+    firmwareUpdater = std::make_unique<VEL2FirmwareUpdater> (*hidDevices);
     diskFormatter = std::make_unique<Vel2DiskFormatter> (*hidDevices, *backgroundThread);
     factoryResetter = std::make_unique<Vel2FactoryResetter> (*hidDevices, *backgroundThread);
     player = std::make_unique<FilePlayer> (*backgroundThread, *formatManager);
@@ -52,6 +53,7 @@ AppCore::~AppCore()
     player.reset();
     factoryResetter.reset();
     diskFormatter.reset();
+    firmwareUpdater.reset();
     hidDevices.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();

@@ -5,6 +5,7 @@
 #include "audio/FilePlayer.h"
 #include "audio/ZelkCorvaneContents.h"
 #include "device/HidDevices.h"
+#include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
 #include "device/Vel2FactoryResetter.h"
 #include "platform/FileCreationTime.h"
@@ -51,6 +52,7 @@ public:
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
     std::unique_ptr<HidDevices> hidDevices;
+    std::unique_ptr<VEL2FirmwareUpdater> firmwareUpdater;
     std::unique_ptr<Vel2DiskFormatter> diskFormatter;
     std::unique_ptr<Vel2FactoryResetter> factoryResetter;
     std::unique_ptr<FilePlayer> player;

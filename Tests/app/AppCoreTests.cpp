@@ -1,8 +1,10 @@
 #include "app/AppCore.h"
+#include "device/FirmwareImages.h"
 #include "support/EggFileWriter.h"
 #include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
 #include "support/NullAudioDeviceType.h"
+#include "support/SimulatedHidRig.h"
 #include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
@@ -213,4 +215,29 @@ TEST (AppCore, ReadsPeaksFilesBeforeMp3AndListsRecordingsWithItsScanner)
     ASSERT_TRUE (MessagePump::runUntil ([&] { return core.contents->getEntriesLocked().size() == 1; }));
     EXPECT_EQ (core.contents->getEntriesLocked()[0].name, "REC00001");
     EXPECT_EQ (core.contents->getEntriesLocked()[0].fileTimeMs, 1234);
+}
+
+TEST (AppCore, ItsFirmwareUpdaterNeverSendsThePlaceholderToAUnit)
+{
+    if (!isPlaceholderFirmware())
+        GTEST_SKIP() << "a real archive is embedded";
+
+    NullAudioDeviceType::Options options;
+    options.manualPacing = true;
+    AppCore::Backends backends;
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
+    auto hid = std::make_unique<SimulatedHidBackend>();
+    auto& unit = hid->addUnit (SimulatedUnit::transmitter());
+    backends.hid = std::move (hid);
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
+
+    std::optional<VEL2FirmwareUpdater::State> finished;
+    core.firmwareUpdater->finished.connect ([&] (VEL2FirmwareUpdater::State state) { finished = state; });
+    core.firmwareUpdater->hidId.set (SimulatedHidRig::idOf (unit));
+    core.firmwareUpdater->start();
+
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return finished.has_value(); }));
+    EXPECT_EQ (finished, VEL2FirmwareUpdater::State::Failed);
+    EXPECT_TRUE (unit.getWrittenReports().empty());
 }

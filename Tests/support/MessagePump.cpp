@@ -27,6 +27,13 @@ bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
     }
 }
 
+void dispatchPending()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 void runFor (int milliseconds)
 {
     runUntil ([] { return false; }, milliseconds);

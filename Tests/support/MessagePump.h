@@ -5,6 +5,9 @@
 /** Runs the message loop of the test's main thread (JUCE's own dispatch loop is compiled out). */
 namespace MessagePump
 {
+/** Dispatches the messages that are already waiting, without waiting for more. */
+void dispatchPending();
+
 /** Dispatches messages for about this long. */
 void runFor (int milliseconds);
 

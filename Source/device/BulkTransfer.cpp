@@ -1,0 +1,135 @@
+#include "device/BulkTransfer.h"
+
+#include "device/HidDevices.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+namespace
+{
+std::uint32_t readLittleEndian32 (const juce::uint8* bytes)
+{
+    return (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16) |
+           ((std::uint32_t) bytes[3] << 24);
+}
+
+// Reads replies until one is accepted or the time is up; the rest are dropped.
+template <typename Accept>
+bool readUntilAccepted (HidDevices& hid, int id, std::uint32_t timeoutMs, Accept&& accept)
+{
+    auto& clock = hid.getClock();
+    const auto start = clock.getMilliseconds();
+
+    while (clock.getMilliseconds() - start < timeoutMs)
+    {
+        juce::uint8 report[BulkTransfer::replyReportSize] = {};
+
+        if (hid.readReport (id, report, (juce::uint8) sizeof (report)) && accept (report))
+            return true;
+
+        clock.sleep (1);
+    }
+
+    return false;
+}
+} // namespace
+
+bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, bool lengthPrefix)
+{
+    using namespace BulkTransfer;
+    const int prefix = lengthPrefix ? 2 : 0;
+    const int capacity = bulkPayloadSize - prefix;
+
+    for (int offset = 0; offset < size; offset += capacity)
+    {
+        const int count = std::min (size - offset, capacity);
+        juce::uint8 payload[bulkPayloadSize] = {};
+
+        if (lengthPrefix)
+        {
+            payload[0] = (juce::uint8) count;
+            payload[1] = (juce::uint8) (count >> 8);
+        }
+
+        std::copy (data + offset, data + offset + count, payload + prefix);
+
+        if (!hid.writeReport (id, bulkReportId, payload, (juce::uint16) bulkPayloadSize))
+            return false;
+    }
+
+    return true;
+}
+
+bool waitForAck (HidDevices& hid, int id, BulkTransfer::AckLetter letter, BulkTransfer::AckValue value)
+{
+    return readUntilAccepted (hid,
+                              id,
+                              BulkTransfer::ackTimeoutMs,
+                              [&] (const juce::uint8* report)
+                              {
+                                  return report[1] == 'A' && (!letter.compare || report[0] == letter.letter) &&
+                                         (!value.compare || readLittleEndian32 (report + 2) == value.value);
+                              });
+}
+
+std::optional<std::uint32_t> creditFromReport (const juce::uint8* report, std::uint32_t sent, std::uint32_t blockStart)
+{
+    using namespace BulkTransfer;
+
+    if (report[0] != 'C')
+        return {};
+
+    const auto reportedBlock = readLittleEndian32 (report + 10);
+    if (reportedBlock != 0 && reportedBlock != blockStart)
+        return {};
+
+    const auto received = readLittleEndian32 (report + 2);
+    const auto acknowledged = readLittleEndian32 (report + 6);
+    const auto pending = (std::int32_t) (received - acknowledged);
+    if (pending < 0 || pending >= creditWindow)
+        return {};
+
+    const auto window = (std::int32_t) (acknowledged - sent + (std::uint32_t) creditWindow);
+    if (window < 0 || window > creditWindow || window - creditMargin <= 0)
+        return {};
+
+    return (std::uint32_t) (window - creditMargin);
+}
+
+std::optional<std::uint32_t> waitForCredit (HidDevices& hid, int id, std::uint32_t sent, std::uint32_t blockStart)
+{
+    std::optional<std::uint32_t> credit;
+    readUntilAccepted (hid,
+                       id,
+                       BulkTransfer::creditTimeoutMs,
+                       [&] (const juce::uint8* report)
+                       {
+                           credit = creditFromReport (report, sent, blockStart);
+                           return credit.has_value();
+                       });
+    return credit;
+}
+
+bool sendBlob (std::unique_ptr<juce::InputStream> stream, HidDevices& hid, int id)
+{
+    if (stream == nullptr)
+        return false;
+
+    juce::MemoryBlock bytes;
+    stream->setPosition (0);
+    stream->readIntoMemoryBlock (bytes);
+    stream->setPosition (0);
+
+    const auto length = bytes.getSize();
+    if (length > 0xFFFF - 3)
+        return false;
+
+    std::vector<juce::uint8> frame{(juce::uint8) length, (juce::uint8) (length >> 8)};
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    frame.insert (frame.end(), data, data + length);
+    frame.push_back (std::accumulate (data, data + length, (juce::uint8) 0, std::bit_xor<juce::uint8>()));
+
+    return writeBulk (hid, id, frame.data(), (int) frame.size(), false) && waitForAck (hid, id, {}, {});
+}

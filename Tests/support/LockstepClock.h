@@ -1,0 +1,49 @@
+#pragma once
+
+#include "device/MillisecondClock.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <thread>
+
+/**
+    A clock that a worker thread and the test's driver thread share in lockstep: a worker's pause
+    of at least lockstepMinimumMs blocks until the driver moves time past its wake time, so a state
+    machine of minutes runs in milliseconds while the driver does its part (rescans, posted calls,
+    simulated reboots) between the worker's steps. Shorter sleeps (the 1 ms polls inside a report
+    transfer, which holds the transport's lock) and every sleep on the driver thread (the one that
+    made the clock) just move time on, so the driver never waits for a lock that a sleeper holds.
+
+    Before a worker is stopped, release() the clock: from then on every sleep returns at once.
+*/
+class LockstepClock : public MillisecondClock
+{
+public:
+    static constexpr int lockstepMinimumMs = 10;
+
+    explicit LockstepClock (std::uint32_t start = 1000);
+
+    std::uint32_t getMilliseconds() override;
+    void sleep (int milliseconds) override;
+
+    /** Driver: waits (in real time, at most realTimeoutMs) until a worker pauses; false when none did. */
+    bool waitForSleeper (int realTimeoutMs);
+
+    /** Driver: moves time to the earliest wake time of the pausing workers, if any. */
+    void advanceToNextWake();
+
+    /** Lets every sleep return at once from now on, so that workers can be stopped. */
+    void release();
+
+private:
+    bool hasSleeper() const;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t now;
+    std::multiset<std::uint64_t> wakeTimes;
+    bool released = false;
+    const std::thread::id driver = std::this_thread::get_id();
+};
