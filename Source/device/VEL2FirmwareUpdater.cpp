@@ -212,32 +212,14 @@ void VEL2FirmwareUpdater::step()
 
         case State::ReadOtaOffset:
             if (readOtaOffset())
-            {
-                retries = 0;
-                state = State::UploadLoader;
-            }
-            else if (shouldStop())
-            {
-                return;
-            }
-            else if (++retries <= maxRetries)
-            {
-                reboot();
-                open.reset();
-                state = State::WaitForDevice;
-            }
+                succeed (State::UploadLoader);
             else
-            {
-                state = State::Failed;
-            }
+                retryAfterReboot (false);
             break;
 
         case State::UploadLoader:
             if (uploadLoader())
-            {
-                retries = 0;
-                state = State::CheckLoader;
-            }
+                succeed (State::CheckLoader);
             else if (++retries > maxRetries)
             {
                 state = State::Failed;
@@ -260,9 +242,8 @@ void VEL2FirmwareUpdater::step()
 
             if (writeImage (main))
             {
-                retries = 0;
                 setProgress (main ? 0.5 : 0.75);
-                state = main ? State::WriteRadioImage : State::UploadOta;
+                succeed (main ? State::WriteRadioImage : State::UploadOta);
             }
             else if (!shouldStop() && ++retries > maxRetries)
             {
@@ -273,24 +254,9 @@ void VEL2FirmwareUpdater::step()
 
         case State::UploadOta:
             if (finishOta())
-            {
-                retries = 0;
-                state = State::Restart;
-            }
-            else if (shouldStop())
-            {
-                return;
-            }
-            else if (++retries <= maxRetries && ++otaFailures <= maxRetries)
-            {
-                reboot();
-                open.reset();
-                state = State::WaitForDevice;
-            }
+                succeed (State::Restart);
             else
-            {
-                state = State::Failed;
-            }
+                retryAfterReboot (true);
             break;
 
         case State::Restart:
@@ -323,11 +289,37 @@ void VEL2FirmwareUpdater::step()
     }
 }
 
+void VEL2FirmwareUpdater::succeed (State next)
+{
+    retries = 0;
+    state = next;
+}
+
+void VEL2FirmwareUpdater::retryAfterReboot (bool otaFailed)
+{
+    if (shouldStop())
+        return;
+
+    // Failed uploads of the over-the-air image also count across the reboots, whose later steps
+    // succeed and reset the retries: without that a unit that refuses the image loops for ever.
+    if (++retries <= maxRetries && (!otaFailed || ++otaFailures <= maxRetries))
+    {
+        reboot();
+        open.reset();
+        state = State::WaitForDevice;
+    }
+    else
+    {
+        state = State::Failed;
+    }
+}
+
 void VEL2FirmwareUpdater::hidIdChanged (int id)
 {
     const auto info = hid.getDeviceInfo (id);
 
-    if (!info.has_value())
+    // The thread reads the unit's serial and kind while an update runs: they stay the started unit's.
+    if (!info.has_value() || running)
         return;
 
     serialNumber = info->serialNumber;

@@ -98,6 +98,8 @@ public:
 private:
     int useTimeSlice() override;
     void step();
+    void succeed (State next);
+    void retryAfterReboot (bool otaFailed);
     void hidIdChanged (int id);
 
     bool isUnitPresent() const;
