@@ -543,8 +543,10 @@ juce::MemoryBlock archiveWith (const std::map<juce::String, juce::String>& entri
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, text] : entries)
-        builder.addEntry (
-            new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 0, name, juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true),
+                          0,
+                          name,
+                          juce::Time (2025, 0, 1, 12, 0));
 
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
