@@ -1,7 +1,6 @@
 #include "app/AppCore.h"
 #include "support/MessagePump.h"
-#include "support/NullAudioDeviceType.h"
-#include "support/TestSettings.h"
+#include "support/NullDeviceCore.h"
 #include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +8,20 @@
 namespace
 {
 /** A core on null output devices that play only when the test renders a block. */
-struct PlayerCore
+struct PlayerCore : NullDeviceCore
 {
     explicit PlayerCore (juce::Array<double> refusedRates = {}, bool manualPacing = true)
+        : NullDeviceCore (twoDevices (refusedRates, manualPacing), "Null Output")
+    {
+    }
+
+    static NullAudioDeviceType::Options twoDevices (juce::Array<double> refusedRates, bool manualPacing)
     {
         NullAudioDeviceType::Options options;
         options.deviceNames = {"Null Output", "Null Output 2"};
         options.refusedRates = refusedRates;
         options.manualPacing = manualPacing;
-        auto type = std::make_unique<NullAudioDeviceType> (options);
-        nullType = type.get();
-
-        AppCore::Backends backends;
-        backends.audioDeviceType = std::move (type);
-        core = std::make_unique<AppCore> (*test.settings, std::move (backends));
+        return options;
     }
 
     /** A recording of constant 0.5 (so that what sounds can be counted) at 48 kHz. */
@@ -58,10 +57,18 @@ struct PlayerCore
             10000);
     }
 
+    /** Loads the recording and plays it until 4096 samples have passed; false when they do not. */
+    bool playForAWhile (const juce::String& recording)
+    {
+        auto& player = *core->player;
+        player.file.set (recording);
+        player.play();
+        return renderUntil ([&] { return player.getSamplePosition() >= 4096; });
+    }
+
+    ~PlayerCore() { core.reset(); } // the player lets go of its recording before the folder goes
+
     TestWavFile::TemporaryFolder folder;
-    TestSettings test{TestOutputDevices{{"Null Output", "Null Output 2"}, "Null Output"}};
-    NullAudioDeviceType* nullType = nullptr; // owned by the core's device manager
-    std::unique_ptr<AppCore> core;
     std::uint64_t sounding = 0;
     bool channelsDiffer = false;
 };
@@ -128,9 +135,7 @@ TEST (AppCorePlayer, AnotherOutputDeviceStopsPlaybackAndKeepsTheRecordingAtItsSt
     PlayerCore f;
     auto& player = *f.core->player;
     const auto recording = f.writeRecording (2, 96000);
-    player.file.set (recording);
-    player.play();
-    ASSERT_TRUE (f.renderUntil ([&] { return player.getSamplePosition() >= 4096; }));
+    ASSERT_TRUE (f.playForAWhile (recording));
 
     f.test.settings->outputDevice.set ("Null Output 2");
 
@@ -150,9 +155,7 @@ TEST (AppCorePlayer, ANewSystemDefaultDeviceReopensTheOutputAndKeepsTheRecording
     PlayerCore f;
     auto& player = *f.core->player;
     const auto recording = f.writeRecording (2, 96000);
-    player.file.set (recording);
-    player.play();
-    ASSERT_TRUE (f.renderUntil ([&] { return player.getSamplePosition() >= 4096; }));
+    ASSERT_TRUE (f.playForAWhile (recording));
     const auto opens = f.nullType->getNumOpens();
 
     // Announced on a thread of the system's, followed by the settings and the core.

@@ -4,6 +4,7 @@
 #include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
 #include "support/NullAudioDeviceType.h"
+#include "support/NullDeviceCore.h"
 #include "support/SimulatedHidRig.h"
 #include "support/TestSettings.h"
 
@@ -112,20 +113,17 @@ TEST (AppCore, RegistersTheMp3WriterLast)
 
 namespace
 {
-/** A core on three null devices whose settings follow fake system devices with the same names. */
-struct FollowingCore
+/** A core on three null devices, the second the system's default, paced by hand. */
+struct FollowingCore : NullDeviceCore
 {
-    FollowingCore()
+    FollowingCore() : NullDeviceCore (threeDevices(), "Null Output 2") {}
+
+    static NullAudioDeviceType::Options threeDevices()
     {
         NullAudioDeviceType::Options options;
         options.deviceNames = {"Null Output", "Null Output 2", "Null Output 3"};
         options.manualPacing = true;
-        auto type = std::make_unique<NullAudioDeviceType> (options);
-        nullType = type.get();
-
-        AppCore::Backends backends;
-        backends.audioDeviceType = std::move (type);
-        core = std::make_unique<AppCore> (*test.settings, std::move (backends));
+        return options;
     }
 
     juce::String getOpenDeviceName() const
@@ -139,10 +137,6 @@ struct FollowingCore
         test.devices->changeDevices ({"Null Output", "Null Output 2", "Null Output 3", "USB Headset"}, name);
         ASSERT_TRUE (MessagePump::runUntil ([&] { return test.settings->outputDevice.get() == name; }));
     }
-
-    TestSettings test{TestOutputDevices{{"Null Output", "Null Output 2", "Null Output 3"}, "Null Output 2"}};
-    NullAudioDeviceType* nullType = nullptr; // owned by the core's device manager
-    std::unique_ptr<AppCore> core;
 };
 } // namespace
 
