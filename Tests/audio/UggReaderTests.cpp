@@ -374,6 +374,26 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
     }
 }
 
+// A serial number that spells "OggS" puts a false page inside every page header. Searching back
+// from just inside the first sound page finds that false page, whose garbage granule lies after the
+// start, and the walk goes on back past the real page to the header page at byte 0, which (the start
+// offset being negative) also lies after the start. The walk must end there rather than search from
+// byte 0 again and again.
+TEST_F (UggReader, ABackwardWalkThatReachesTheFileStartEnds)
+{
+    Options options;
+    options.serial = 0x5367674F;
+    options.firstPosition = (std::uint64_t) -5000;
+    const auto recording = codec (2 * 3468, options);
+
+    auto reader = write (recording);
+    ASSERT_EQ (reader->lengthInSamples, 2 * 3468);
+
+    bool ok = false;
+    EXPECT_EQ (readRange (*reader, 100, 50, &ok), slice (recording.expected, 100, 50));
+    EXPECT_TRUE (ok);
+}
+
 TEST_P (UggReaderInvalid, IsInvalidAndLeavesTheDestinationUntouched)
 {
     auto reader = writeBytes (GetParam().bytes());
