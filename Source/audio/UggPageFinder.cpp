@@ -40,9 +40,10 @@ UggPageFinder::UggPageFinder (juce::InputStream& in, juce::int64 length, bool pc
 {
 }
 
-std::uint32_t UggPageFinder::computeCrc (const std::uint8_t* data, size_t size, std::uint32_t crc)
+std::uint32_t UggPageFinder::computeCrc (const std::uint8_t* data, size_t size)
 {
     const auto& table = crcTable();
+    std::uint32_t crc = 0;
     for (size_t i = 0; i < size; ++i)
         crc = table[(crc >> 24) ^ data[i]] ^ (crc << 8);
     return crc;
@@ -55,7 +56,7 @@ const std::uint8_t* UggPageFinder::view (juce::int64 position, int count, bool b
     if (!inside)
     {
         // Backward searches want the bytes before the position next, forward ones those after;
-        // either way a whole header and its lacing table fit behind the position.
+        // either way the window holds a whole header and lacing table starting at the position.
         const auto behind = (juce::int64) UggPageHeader::headerBytes + maxLacingBytes;
         const auto base = backward ? std::max<juce::int64> (0, position + behind - windowBytes) : position;
 

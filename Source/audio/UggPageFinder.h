@@ -45,7 +45,7 @@ public:
     bool hasValidCrc (const UggPageHeader& page);
 
     /** The Ogg CRC-32 (polynomial 0x04C11DB7, most significant bit first, initial 0, no final XOR). */
-    static std::uint32_t computeCrc (const std::uint8_t* data, size_t size, std::uint32_t crc = 0);
+    static std::uint32_t computeCrc (const std::uint8_t* data, size_t size);
 
 private:
     enum class Outcome

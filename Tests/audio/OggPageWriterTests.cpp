@@ -1,3 +1,4 @@
+#include "audio/UggPageFinder.h"
 #include "support/OggPageWriter.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ TEST_P (OggCrc, MatchesKnownAnswer)
 {
     const auto& c = GetParam();
     EXPECT_EQ (OggPageWriter::computeCrc (c.bytes.data(), c.bytes.size()), c.expected);
+    EXPECT_EQ (zelk::UggPageFinder::computeCrc (c.bytes.data(), c.bytes.size()), c.expected); // the reader's own
 }
 
 INSTANTIATE_TEST_SUITE_P (
