@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace zelk
 {
@@ -315,13 +316,16 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
         start = 0;
     }
 
-    if (cacheHolds (start, start + remaining))
+    // A range that would end beyond the last representable position holds no page.
+    const bool representable = start <= std::numeric_limits<juce::int64>::max() - remaining;
+
+    if (representable && cacheHolds (start, start + remaining))
     {
         copyFromCache (dest, start, remaining);
         return true;
     }
 
-    if (lengthInSamples > 0)
+    if (representable && lengthInSamples > 0)
     {
         const auto firstIndex = findPages (start, start + remaining);
 

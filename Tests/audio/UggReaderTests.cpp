@@ -347,6 +347,7 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
              r.pages[3].granule = 1ull << 40;
          },
          -1},
+        {"LengthAtTheTopOfTheRange", [] (auto& r) { r.pages.back().granule = INT64_MAX; }, INT64_MAX},
         {"JunkBetweenPages", [] (auto& r) { r.pages[2].body.append ("OggSOggS\0\0\0junk", 16); }, 3 * 3468},
         {"GranulesGoingBackwards", [] (auto& r) { r.pages[3].granule = 0; }, 3 * 3468},
     };
@@ -366,7 +367,11 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
         }
 
         // Every read ends, and what it cannot deliver is silence, never what the buffer held.
-        for (juce::int64 start : {(juce::int64) 0, (juce::int64) 3000, (juce::int64) 9000, reader->lengthInSamples / 2})
+        for (juce::int64 start : {(juce::int64) 0,
+                                  (juce::int64) 3000,
+                                  (juce::int64) 9000,
+                                  reader->lengthInSamples / 2,
+                                  reader->lengthInSamples - 100})
         {
             const auto samples = readRange (*reader, start, 4000);
             EXPECT_EQ (std::count (samples.begin(), samples.end(), garbage), 0) << start;
