@@ -32,6 +32,15 @@ MarkerList makeMarkers (double rate, std::vector<std::uint64_t> positions)
     return markers;
 }
 
+// The file's bytes (none for a folder or a missing file).
+std::vector<std::uint8_t> bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    const auto* data = static_cast<const std::uint8_t*> (block.getData());
+    return block.isEmpty() ? std::vector<std::uint8_t>() : std::vector<std::uint8_t> (data, data + block.getSize());
+}
+
 std::string path (const juce::File& f)
 {
     return f.getFullPathName().toStdString();
@@ -216,12 +225,9 @@ TEST_P (MarkerChunksSkip, LeavesTheFileAsItWas)
             break;
     }
 
-    juce::MemoryBlock before;
-    file.loadFileAsData (before);
+    const auto before = bytesOf (file);
     writeMarkerChunks (file.getFullPathName(), makeMarkers (c.listRate, c.positions));
-    juce::MemoryBlock after;
-    file.loadFileAsData (after);
-    EXPECT_EQ (before, after);
+    EXPECT_EQ (bytesOf (file), before);
     EXPECT_EQ (file.exists(), c.content != SkipCase::missing);
 }
 
