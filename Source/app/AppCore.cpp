@@ -16,6 +16,7 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
 
     formatManager = std::make_unique<juce::AudioFormatManager>();
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
+    exporter = std::make_unique<AudioExporter> (*backgroundThread, *formatManager);
     hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
                                                                        : std::make_unique<LinuxHidBackend>());
     firmwareUpdater = std::make_unique<VEL2FirmwareUpdater> (*hidDevices);
@@ -55,6 +56,7 @@ AppCore::~AppCore()
     diskFormatter.reset();
     firmwareUpdater.reset();
     hidDevices.reset();
+    exporter.reset();
     backgroundThread->stopThread (10000);
     backgroundThread.reset();
     formatManager.reset();

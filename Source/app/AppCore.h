@@ -2,6 +2,7 @@
 
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
+#include "audio/AudioExporter.h"
 #include "audio/FilePlayer.h"
 #include "audio/ZelkCorvaneContents.h"
 #include "device/HidDevices.h"
@@ -51,6 +52,7 @@ public:
     std::unique_ptr<juce::TimeSliceThread> backgroundThread;
     // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
     // session, player, contents.
+    std::unique_ptr<AudioExporter> exporter;
     std::unique_ptr<HidDevices> hidDevices;
     std::unique_ptr<VEL2FirmwareUpdater> firmwareUpdater;
     std::unique_ptr<Vel2DiskFormatter> diskFormatter;

@@ -1,12 +1,16 @@
 #include "app/AppCore.h"
 #include "device/FirmwareImages.h"
 #include "support/EggFileWriter.h"
+#include "support/ExternalDecoders.h"
 #include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
 #include "support/NullAudioDeviceType.h"
 #include "support/NullDeviceCore.h"
 #include "support/SimulatedHidRig.h"
 #include "support/TestSettings.h"
+#include "support/TestWavFile.h"
+#include "support/UggFileWriter.h"
+#include "support/UggTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,38 @@ TEST (AppCore, RegistersTheMp3WriterLast)
     ASSERT_NE (mp3, nullptr);
     EXPECT_EQ (mp3->getFormatName(), "MP3 file");
     EXPECT_EQ (core.formatManager->getKnownFormat (core.formatManager->getNumKnownFormats() - 1), mp3);
+}
+
+TEST (AppCore, ExportsARecordingWithItsFormatsOnItsBackgroundThread)
+{
+    NullAudioDeviceType::Options options;
+    options.manualPacing = true;
+    AppCore::Backends backends;
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
+    TestSettings test;
+    AppCore core (*test.settings, std::move (backends));
+
+    TestWavFile::TemporaryFolder folder;
+    UggFileWriter::Options pcm;
+    pcm.header = UggFileWriter::Header::pcmLongTag;
+    const auto recording = folder.getChildFile ("REC00001.UGG");
+    ASSERT_TRUE (
+        UggFileWriter::write (recording, UggFileWriter::makePcm (UggTestData::makeSine (48000, 440.0, 0.5), pcm)));
+
+    core.exporter->settings.set ({".mp3", 44100.0, 256, 24});
+    std::optional<AudioExporter::State> result;
+    core.exporter->finished.connect ([&] (AudioExporter::State s) { result = s; });
+    core.exporter->start ({{recording.getFullPathName(), folder.getChildFile ("take").getFullPathName(), {}, {}}});
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return result.has_value(); }, 20000));
+    EXPECT_EQ (*result, AudioExporter::State::Finished);
+
+    const auto probe = ExternalDecoders::probe (folder.getChildFile ("take.mp3"));
+    EXPECT_EQ (probe.bitRate, 256000);
+    const auto decoded = ExternalDecoders::decodeMp3 (folder.getChildFile ("take.mp3"));
+    ASSERT_TRUE (decoded.ok);
+    std::unique_ptr<juce::AudioFormatReader> source (core.formatManager->createReaderFor (recording));
+    ASSERT_NE (source, nullptr);
+    EXPECT_EQ (decoded.samples.getNumSamples(), source->lengthInSamples * 44100 / 48000);
 }
 
 namespace

@@ -1,0 +1,670 @@
+#include "audio/AudioExporter.h"
+#include "audio/EGGEncoderAudioFormat.h"
+#include "audio/LAMEEncoderAudioFormat.h"
+#include "audio/UGGEncoderAudioFormat.h"
+#include "support/EggFileWriter.h"
+#include "support/ExternalDecoders.h"
+#include "support/FileSizeLimit.h"
+#include "support/MessagePump.h"
+#include "support/RiffWalker.h"
+#include "support/SyntheticAudioFormat.h"
+#include "support/TestWavFile.h"
+#include "support/ThreadHolder.h"
+#include "support/UggFileWriter.h"
+#include "support/UggTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using State = AudioExporter::State;
+
+// A source of a 1 kHz tone at half scale, as JUCE's writer makes it, with cue points at the given samples.
+bool writeSource (const juce::File& file,
+                  double rate,
+                  int channels,
+                  int frames,
+                  const std::vector<std::uint32_t>& cues = {},
+                  int bits = 24)
+{
+    juce::StringPairArray metadata;
+
+    if (!cues.empty())
+    {
+        metadata.set ("NumCuePoints", juce::String ((int) cues.size()));
+
+        for (size_t i = 0; i < cues.size(); ++i)
+        {
+            metadata.set ("Cue" + juce::String ((int) i) + "Identifier", juce::String ((int) i));
+            metadata.set ("Cue" + juce::String ((int) i) + "Offset", juce::String (cues[i]));
+        }
+    }
+
+    juce::AudioBuffer<float> tone (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            tone.setSample (c,
+                            i,
+                            (c == 0 ? 0.5f : 0.25f) *
+                                (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
+
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (tone, 0, frames);
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
+ExportSettings wavSettings (double rate = 48000.0, int bitDepth = 24)
+{
+    return {".wav", rate, 0, bitDepth};
+}
+
+ExportSettings mp3Settings (double rate, int kbps)
+{
+    return {".mp3", rate, kbps, 24};
+}
+
+class ExporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // As the application registers them.
+        formats.registerFormat (new juce::WavAudioFormat(), true);
+        formats.registerFormat (new zelk::UGGEncoderAudioFormat(), false);
+        formats.registerFormat (new zelk::EGGEncoderAudioFormat(), false);
+        formats.registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
+        formats.registerFormat (new SyntheticAudioFormat(), false);
+        thread.startThread();
+        exporter = std::make_unique<AudioExporter> (thread, formats);
+    }
+
+    void TearDown() override
+    {
+        exporter.reset();
+        thread.signalThreadShouldExit();
+        thread.notify();
+        thread.waitForThreadToExit (10000);
+    }
+
+    juce::File child (const juce::String& name) const { return folder.getChildFile (name); }
+
+    ExportRequest request (const juce::String& source,
+                           const juce::String& destination,
+                           std::optional<std::int64_t> startMs = {},
+                           std::optional<std::int64_t> endMs = {}) const
+    {
+        return {child (source).getFullPathName(), child (destination).getFullPathName(), startMs, endMs};
+    }
+
+    // Runs one export to its end and answers what `finished` reported (Idle when it never did).
+    State run (const std::vector<ExportRequest>& requests, const ExportSettings& settings)
+    {
+        exporter->settings.set (settings);
+        std::optional<State> result;
+        const auto id = exporter->finished.connect ([&] (State s) { result = s; });
+        exporter->start (requests);
+        MessagePump::runUntil ([&] { return result.has_value(); }, 30000);
+        exporter->finished.disconnect (id);
+        return result.value_or (State::Idle);
+    }
+
+    // The files in the test folder other than the sources, by name.
+    juce::StringArray listOutputs() const
+    {
+        juce::StringArray names;
+
+        for (auto& entry : juce::RangedDirectoryIterator (folder.getChildFile ({}), false, "*", juce::File::findFiles))
+            if (!entry.getFile().getFileName().startsWith ("source"))
+                names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    TestWavFile::TemporaryFolder folder;
+    juce::AudioFormatManager formats;
+    juce::TimeSliceThread thread{"Test Background"};
+    std::unique_ptr<AudioExporter> exporter;
+};
+} // namespace
+
+namespace
+{
+struct NamingCase
+{
+    const char* name;
+    const char* destination;
+    std::vector<const char*> existing;
+    const char* expected;
+};
+
+class ExporterNaming : public ExporterTest, public ::testing::WithParamInterface<NamingCase>
+{
+};
+} // namespace
+
+TEST_P (ExporterNaming, NeverReusesAName)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 1, 4800));
+
+    for (auto* name : c.existing)
+        ASSERT_TRUE (child (name).replaceWithText ("theirs"));
+
+    ASSERT_EQ (run ({request ("source.wav", c.destination)}, wavSettings()), State::Finished);
+
+    ASSERT_EQ (exporter->getOutputFiles().size(), 1u);
+    EXPECT_EQ (exporter->getOutputFiles()[0].getFileName(), c.expected);
+    auto reader = openWav (child (c.expected));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 4800);
+
+    for (auto* name : c.existing)
+        EXPECT_EQ (child (name).loadFileAsString(), "theirs");
+}
+
+INSTANTIATE_TEST_SUITE_P (Names,
+                          ExporterNaming,
+                          ::testing::Values (NamingCase{"free", "take", {}, "take.wav"},
+                                             NamingCase{"taken", "take", {"take.wav"}, "take2.wav"},
+                                             NamingCase{"endsInDigit", "REC00001", {"REC00001.wav"}, "REC00001_2.wav"},
+                                             NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct WavCase
+{
+    const char* name;
+    double sourceRate;
+    int channels;
+    int frames;
+    double exportRate;
+    int bitDepth;
+};
+
+class ExporterWav : public ExporterTest, public ::testing::WithParamInterface<WavCase>
+{
+};
+} // namespace
+
+TEST_P (ExporterWav, WritesTheWholeRecordingAtTheChosenRateAndDepth)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (writeSource (child ("source.wav"), c.sourceRate, c.channels, c.frames));
+
+    int started = 0;
+    exporter->stateChanged.connect ([&] (State s) { started += s == State::Preparing ? 1 : 100; });
+    ASSERT_EQ (run ({request ("source.wav", "out")}, wavSettings (c.exportRate, c.bitDepth)), State::Finished);
+    EXPECT_EQ (started, 1);
+    EXPECT_EQ (exporter->progress.get(), 1.0);
+
+    auto reader = openWav (child ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    const auto expectedLength =
+        (juce::int64) ((std::uint64_t) c.frames * (std::uint64_t) c.exportRate / (std::uint64_t) c.sourceRate);
+    EXPECT_EQ (reader->lengthInSamples, expectedLength);
+    EXPECT_EQ (reader->sampleRate, c.exportRate);
+    EXPECT_EQ ((int) reader->numChannels, c.channels);
+    EXPECT_EQ ((int) reader->bitsPerSample, c.bitDepth);
+    EXPECT_EQ (reader->usesFloatingPointData, c.bitDepth == 32);
+
+    // The walker reads the format tag itself (the sub-format of an extensible header).
+    const auto walk = walkRiff (child ("out.wav").getFullPathName().toStdString());
+    ASSERT_TRUE (walk.ok);
+    const auto* fmt = walk.find ("fmt ");
+    ASSERT_NE (fmt, nullptr);
+    auto tag = readLE16 (fmt->body, 0);
+
+    if (tag == 0xFFFE)
+        tag = readLE16 (fmt->body, 24);
+
+    EXPECT_EQ (tag, c.bitDepth == 32 ? 3 : 1);
+    EXPECT_EQ (walk.find ("cue "), nullptr); // the source had no markers
+
+    // The tone survives, at its level, in every channel.
+    juce::AudioBuffer<float> out ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&out, 0, out.getNumSamples(), 0, true, true);
+
+    for (int ch = 0; ch < c.channels; ++ch)
+        EXPECT_NEAR (out.getRMSLevel (ch, out.getNumSamples() / 4, out.getNumSamples() / 2),
+                     (ch == 0 ? 0.5f : 0.25f) / std::sqrt (2.0f),
+                     0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          ExporterWav,
+                          ::testing::Values (WavCase{"same24", 48000.0, 2, 100000, 48000.0, 24},
+                                             WavCase{"to44k1Float", 48000.0, 2, 96000, 44100.0, 32},
+                                             WavCase{"monoTo48k", 44100.0, 1, 70001, 48000.0, 24},
+                                             WavCase{"longerThanABlock", 48000.0, 1, 200000, 44100.0, 24}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ExporterTest, SameRate24BitCopiesTheSamplesExactly)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 50000));
+    ASSERT_EQ (run ({request ("source.wav", "copy")}, wavSettings()), State::Finished);
+
+    auto in = openWav (child ("source.wav"));
+    auto out = openWav (child ("copy.wav"));
+    ASSERT_NE (out, nullptr);
+    ASSERT_EQ (out->lengthInSamples, in->lengthInSamples);
+    juce::AudioBuffer<float> a (2, 50000), b (2, 50000);
+    in->read (&a, 0, 50000, 0, true, true);
+    out->read (&b, 0, 50000, 0, true, true);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 50000; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << " " << i;
+}
+
+TEST_F (ExporterTest, ARangeKeepsTheMarkersOnAndInsideItsEnds)
+{
+    // At 48 kHz; read at 44.1 kHz these land on 44099, 44100, 50000, 132300 and 132301.
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 200000, {47999, 48000, 54422, 144000, 144002}));
+    ASSERT_EQ (run ({request ("source.wav", "range", 1000, 3000)}, wavSettings (44100.0)), State::Finished);
+
+    auto reader = openWav (child ("range.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 88200);
+    EXPECT_EQ (reader->metadataValues["NumCuePoints"], "3");
+    EXPECT_EQ (reader->metadataValues["Cue0Offset"], "0");
+    EXPECT_EQ (reader->metadataValues["Cue1Offset"], "5900");
+    EXPECT_EQ (reader->metadataValues["Cue2Offset"], "88200");
+
+    const auto walk = walkRiff (child ("range.wav").getFullPathName().toStdString());
+    ASSERT_TRUE (walk.ok);
+    EXPECT_EQ (walk.formSize, walk.fileLength - 8);
+    ASSERT_NE (walk.find ("LIST"), nullptr);
+    ASSERT_EQ (walk.find ("LIST")->children.size(), 3u);
+}
+
+namespace
+{
+struct Mp3Case
+{
+    const char* name;
+    double rate;
+    int kbps;
+    std::optional<std::int64_t> startMs, endMs;
+    int expectedFrames;
+    int expectedKbps;
+};
+
+class ExporterMp3 : public ExporterTest, public ::testing::WithParamInterface<Mp3Case>
+{
+};
+} // namespace
+
+TEST_P (ExporterMp3, DecodesGaplesslyAtTheChosenRates)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 144000, {48000}));
+    ASSERT_EQ (run ({request ("source.wav", "take", c.startMs, c.endMs)}, mp3Settings (c.rate, c.kbps)),
+               State::Finished);
+
+    const auto file = child ("take.mp3");
+    const auto probe = ExternalDecoders::probe (file);
+    ASSERT_TRUE (probe.ok);
+    EXPECT_EQ (probe.bitRate, c.expectedKbps * 1000);
+    EXPECT_EQ (probe.sampleRate, (int) c.rate);
+    EXPECT_EQ (probe.channels, 2);
+
+    const auto decoded = ExternalDecoders::decodeMp3 (file);
+    ASSERT_TRUE (decoded.ok);
+    EXPECT_EQ (decoded.samples.getNumSamples(), c.expectedFrames);
+
+    // MP3 files get no markers.
+    EXPECT_FALSE (file.loadFileAsString().contains ("cue "));
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates,
+                          ExporterMp3,
+                          ::testing::Values (Mp3Case{"whole48k320", 48000.0, 320, {}, {}, 144000, 320},
+                                             Mp3Case{"whole44k128", 44100.0, 128, {}, {}, 132300, 128},
+                                             Mp3Case{"range44k192", 44100.0, 192, 500, 2500, 88200, 192},
+                                             Mp3Case{"unknownRateIs128", 48000.0, 100, {}, {}, 144000, 128},
+                                             Mp3Case{"at256", 48000.0, 256, {}, 1000, 48000, 256}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ExporterTest, FinishedComesAfterEveryFileIsClosed)
+{
+    ASSERT_TRUE (writeSource (child ("source1.wav"), 48000.0, 2, 150000));
+    ASSERT_TRUE (writeSource (child ("source2.wav"), 48000.0, 1, 70000));
+    exporter->settings.set (wavSettings());
+
+    std::vector<juce::int64> lengthsSeen;
+    double progressAtFinish = -1.0;
+    bool done = false;
+    exporter->finished.connect (
+        [&] (State s)
+        {
+            EXPECT_EQ (s, State::Finished);
+            progressAtFinish = exporter->progress.get();
+
+            for (auto& file : exporter->getOutputFiles())
+                if (auto reader = openWav (file))
+                    lengthsSeen.push_back (reader->lengthInSamples);
+
+            done = true;
+        });
+
+    exporter->start ({request ("source1.wav", "one"), request ("source2.wav", "two")});
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return done; }, 30000));
+    EXPECT_EQ (lengthsSeen, (std::vector<juce::int64>{150000, 70000}));
+    EXPECT_NEAR (progressAtFinish, 1.0, 1e-9); // every sample counted before the end
+    EXPECT_EQ (exporter->progress.get(), 1.0);
+    EXPECT_EQ (exporter->getState(), State::Idle);
+}
+
+TEST_F (ExporterTest, CancelRemovesEveryFileOfTheExport)
+{
+    ASSERT_TRUE (writeSource (child ("source1.wav"), 48000.0, 2, 48000 * 60));
+    ASSERT_TRUE (writeSource (child ("source2.wav"), 48000.0, 2, 48000 * 60));
+    exporter->settings.set (wavSettings());
+
+    std::optional<State> result;
+    exporter->finished.connect ([&] (State s) { result = s; });
+    exporter->progress.changed.connect (
+        [&] (double p)
+        {
+            if (p > 0.0 && p < 1.0)
+                exporter->cancelRequested = true; // the user presses cancel while it renders
+        });
+
+    exporter->start ({request ("source1.wav", "one"), request ("source2.wav", "two")});
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ (*result, State::Cancelled);
+    EXPECT_TRUE (listOutputs().isEmpty()) << listOutputs().joinIntoString (", ");
+}
+
+TEST_F (ExporterTest, ACancelBeforeTheFirstSliceCreatesNothingThatStays)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 1, 48000));
+    exporter->settings.set (wavSettings());
+    std::optional<State> result;
+    exporter->finished.connect ([&] (State s) { result = s; });
+    {
+        ThreadHolder holder (thread); // the first slice comes after the cancel
+        exporter->start ({request ("source.wav", "one")});
+        EXPECT_TRUE (child ("one.wav").existsAsFile());
+        exporter->cancelRequested = true;
+    }
+
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ (*result, State::Cancelled);
+    EXPECT_TRUE (listOutputs().isEmpty());
+}
+
+namespace
+{
+// Holds the background thread in one of its turns once the exporter has reached a state, until
+// released: the moment between two of the exporter's slices becomes as long as a test needs.
+class StateGate : public juce::TimeSliceClient
+{
+public:
+    StateGate (juce::TimeSliceThread& t, const AudioExporter& e, State s) : thread (t), exporter (e), awaited (s)
+    {
+        thread.addTimeSliceClient (this);
+    }
+
+    ~StateGate() override
+    {
+        release.signal();
+        thread.removeTimeSliceClient (this);
+    }
+
+    bool isHeld() const { return held; }
+    void open() { release.signal(); }
+
+private:
+    int useTimeSlice() override
+    {
+        if (exporter.getState() != awaited)
+            return 0;
+
+        held = true;
+        release.wait (30000);
+        return -1;
+    }
+
+    juce::TimeSliceThread& thread;
+    const AudioExporter& exporter;
+    const State awaited;
+    std::atomic<bool> held{false};
+    juce::WaitableEvent release;
+};
+} // namespace
+
+TEST_F (ExporterTest, ACancelAfterTheExportEndedIsNoCancel)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 1, 48000));
+    exporter->settings.set (wavSettings());
+    std::optional<State> result;
+    exporter->finished.connect ([&] (State s) { result = s; });
+    bool caught = false;
+
+    // The gate takes its turn between two of the exporter's slices nearly always; when it misses
+    // the moment, the export ends unheld and the next one tries again.
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt)
+    {
+        result.reset();
+        StateGate gate (thread, *exporter, State::Finished);
+        exporter->start ({request ("source.wav", "take")});
+        ASSERT_TRUE (MessagePump::runUntil ([&] { return gate.isHeld() || result.has_value(); }, 30000));
+
+        if (gate.isHeld())
+        {
+            // Every file is complete; the exporter has not yet reported it.
+            caught = true;
+            exporter->cancelRequested = true;
+            gate.open();
+            ASSERT_TRUE (MessagePump::runUntil ([&] { return result.has_value(); }, 30000));
+            EXPECT_EQ (*result, State::Finished);
+            EXPECT_TRUE (exporter->getOutputFiles().at (0).existsAsFile());
+        }
+    }
+
+    EXPECT_TRUE (caught);
+}
+
+namespace
+{
+struct FailCase
+{
+    const char* name;
+    const char* source;
+    const char* destination;
+    std::optional<std::int64_t> startMs, endMs;
+    ExportSettings settings;
+};
+
+class ExporterFails : public ExporterTest, public ::testing::WithParamInterface<FailCase>
+{
+};
+} // namespace
+
+TEST_P (ExporterFails, AndLeavesNoFile)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 96000)); // 2 seconds
+    ASSERT_TRUE (child ("source-text.wav").replaceWithText ("not audio"));
+    ASSERT_TRUE (writeSource (child ("source-other.wav"), 48000.0, 1, 4800));
+
+    // A good request beside the bad one: its file goes too.
+    const auto state =
+        run ({request ("source-other.wav", "good"), request (c.source, c.destination, c.startMs, c.endMs)}, c.settings);
+    EXPECT_EQ (state, State::Failed);
+    EXPECT_TRUE (listOutputs().isEmpty()) << listOutputs().joinIntoString (", ");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Requests,
+    ExporterFails,
+    ::testing::Values (FailCase{"missingSource", "source-missing.wav", "out", {}, {}, wavSettings()},
+                       FailCase{"sourceNotAudio", "source-text.wav", "out", {}, {}, wavSettings()},
+                       FailCase{"startAfterEnd", "source.wav", "out", 1500, 500, wavSettings()},
+                       FailCase{"startAtEnd", "source.wav", "out", 500, 500, wavSettings()},
+                       FailCase{"startBeyondRecording", "source.wav", "out", 5000, {}, wavSettings()},
+                       FailCase{"missingFolder", "source.wav", "missing/out", {}, {}, wavSettings()},
+                       FailCase{
+                           "unknownExtension", "source.wav", "out", {}, {}, ExportSettings{".xyz", 48000.0, 0, 24}},
+                       FailCase{"noExtension", "source.wav", "out", {}, {}, ExportSettings{{}, 48000.0, 0, 24}},
+                       FailCase{"rateZero", "source.wav", "out", {}, {}, wavSettings (0.0)},
+                       FailCase{"wavDepthRefused", "source.wav", "out", {}, {}, wavSettings (48000.0, 12)}),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ExporterTest, AnEndBeyondTheRecordingIsClamped)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 1, 96000));
+    ASSERT_EQ (run ({request ("source.wav", "out", 1500, 60000)}, wavSettings()), State::Finished);
+    auto reader = openWav (child ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 96000 - 72000);
+}
+
+TEST_F (ExporterTest, AFullDiskEndsAsFailed)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 480000)); // 10 s, 2.9 MB at 24 bits
+
+    State state;
+    {
+        FileSizeLimit limit (1024 * 1024);
+        ASSERT_TRUE (limit.isActive());
+        state = run ({request ("source.wav", "full")}, wavSettings());
+    }
+
+    EXPECT_EQ (state, State::Failed);
+    EXPECT_TRUE (listOutputs().isEmpty());
+}
+
+TEST_F (ExporterTest, AnExportCutShortByShutdownLeavesNoFile)
+{
+    ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 2, 48000 * 60));
+    exporter->settings.set (wavSettings());
+    bool rendering = false;
+    exporter->progress.changed.connect ([&] (double p) { rendering = p > 0.0; });
+    exporter->start ({request ("source.wav", "one")});
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return rendering; }, 30000));
+
+    exporter.reset();
+    EXPECT_TRUE (listOutputs().isEmpty());
+}
+
+TEST_F (ExporterTest, ARecordingTakesItsMarkersFromItsCompanionFile)
+{
+    // The drive's folder holds "REC" too: only the file name maps to the companion's.
+    const auto drive = child ("REC drive");
+    ASSERT_TRUE (drive.createDirectory());
+    const auto recording = drive.getChildFile ("REC00007.UGG");
+    ASSERT_TRUE (
+        UggFileWriter::write (recording, UggFileWriter::makeCodec (UggTestData::makeSine (120000, 1000.0, 0.5), {})));
+
+    // Records 1, 2 and 3 mark the recording at 46080, 95232 and 141312 (48 kHz, beyond its end).
+    EggFileWriter companion;
+    companion.addPeaks (std::vector<std::uint8_t> (39, 0x40));
+    companion.addRecords ({EggFileWriter::marker, EggFileWriter::marker, EggFileWriter::marker});
+    ASSERT_TRUE (companion.writeTo (drive.getChildFile ("PEA00007.EGG")));
+
+    const ExportRequest range{recording.getFullPathName(), child ("REC00007").getFullPathName(), 900, 2400};
+    ASSERT_EQ (run ({range}, wavSettings()), State::Finished);
+
+    auto reader = openWav (child ("REC00007.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->lengthInSamples, 72000); // 43200 to 115200
+    EXPECT_EQ (reader->metadataValues["NumCuePoints"], "2");
+    EXPECT_EQ (reader->metadataValues["Cue0Offset"], "2880");
+    EXPECT_EQ (reader->metadataValues["Cue1Offset"], "52032");
+
+    // The tone comes through: the second half of the range against the recording read straight through.
+    std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (recording));
+    ASSERT_NE (source, nullptr);
+    juce::AudioBuffer<float> whole (1, 120000), out (1, 72000);
+    source->read (&whole, 0, 120000, 0, true, false);
+    reader->read (&out, 0, 72000, 0, true, false);
+    EXPECT_NEAR (out.getRMSLevel (0, 36000, 36000), whole.getRMSLevel (0, 79200, 36000), 0.02f);
+
+    // The same recording as MP3 gets no markers but every sample.
+    ASSERT_EQ (run ({range}, mp3Settings (44100.0, 320)), State::Finished);
+    const auto decoded = ExternalDecoders::decodeMp3 (child ("REC00007.mp3"));
+    ASSERT_TRUE (decoded.ok);
+    EXPECT_EQ (decoded.samples.getNumSamples(), 66150);
+}
+
+TEST_F (ExporterTest, AReadErrorEndsTheExportAsFailed)
+{
+    SyntheticAudioFormat::Description description;
+    description.length = 48000 * 10;
+    description.numChannels = 2;
+    description.failFrom = 48000 * 5;
+    ASSERT_TRUE (SyntheticAudioFormat::write (child ("source.synth"), description));
+    ASSERT_TRUE (writeSource (child ("source-good.wav"), 48000.0, 1, 4800));
+
+    EXPECT_EQ (run ({request ("source-good.wav", "good"), request ("source.synth", "bad")}, wavSettings()),
+               State::Failed);
+    EXPECT_TRUE (listOutputs().isEmpty()) << listOutputs().joinIntoString (", ");
+}
+
+namespace
+{
+struct LengthCase
+{
+    juce::int64 length;
+    double sourceRate, exportRate;
+};
+
+class ExporterLengths : public ExporterTest, public ::testing::WithParamInterface<LengthCase>
+{
+};
+} // namespace
+
+TEST_P (ExporterLengths, EveryDeliveredSampleAndNoMore)
+{
+    const auto& c = GetParam();
+    SyntheticAudioFormat::Description description;
+    description.sampleRate = c.sourceRate;
+    description.length = c.length;
+    description.halfPeriod = 24;
+    ASSERT_TRUE (SyntheticAudioFormat::write (child ("source.synth"), description));
+
+    ASSERT_EQ (run ({request ("source.synth", "out")}, wavSettings (c.exportRate)), State::Finished);
+    auto reader = openWav (child ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples,
+               (juce::int64) ((std::uint64_t) c.length * (std::uint64_t) c.exportRate / (std::uint64_t) c.sourceRate));
+}
+
+INSTANTIATE_TEST_SUITE_P (Lengths,
+                          ExporterLengths,
+                          ::testing::Values (LengthCase{1000, 48000.0, 44100.0},
+                                             LengthCase{2229 * 10, 48000.0, 44100.0},
+                                             LengthCase{65536 * 2, 48000.0, 44100.0},
+                                             LengthCase{71332 * 3, 48000.0, 44100.0},
+                                             LengthCase{131072 * 2 + 1, 48000.0, 44100.0},
+                                             LengthCase{1, 44100.0, 48000.0},
+                                             LengthCase{60211 * 4, 44100.0, 48000.0},
+                                             LengthCase{65536 * 3, 48000.0, 48000.0}),
+                          [] (const auto& info)
+                          {
+                              return std::to_string (info.param.length) + "at" +
+                                     std::to_string ((int) info.param.sourceRate) + "to" +
+                                     std::to_string ((int) info.param.exportRate);
+                          });
