@@ -102,12 +102,10 @@ TEST (AppCore, ThePacedDeviceCallsTheCallbackUntilTheCoreGoes)
 
 TEST (AppCore, RegistersTheMp3WriterLast)
 {
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullAudioDeviceType::Options paced;
+    paced.manualPacing = true;
+    NullDeviceCore quiet (paced, "Null Output");
+    auto& core = *quiet.core;
 
     auto* mp3 = core.formatManager->findFormatForFileExtension (".mp3");
     ASSERT_NE (mp3, nullptr);
@@ -117,12 +115,10 @@ TEST (AppCore, RegistersTheMp3WriterLast)
 
 TEST (AppCore, ExportsARecordingWithItsFormatsOnItsBackgroundThread)
 {
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullAudioDeviceType::Options paced;
+    paced.manualPacing = true;
+    NullDeviceCore quiet (paced, "Null Output");
+    auto& core = *quiet.core;
 
     TestWavFile::TemporaryFolder folder;
     UggFileWriter::Options pcm;

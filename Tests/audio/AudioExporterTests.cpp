@@ -64,11 +64,7 @@ bool writeSource (const juce::File& file,
     return writer->writeFromAudioSampleBuffer (tone, 0, frames);
 }
 
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-}
+using ExternalDecoders::openWav;
 
 ExportSettings wavSettings (double rate = 48000.0, int bitDepth = 24)
 {

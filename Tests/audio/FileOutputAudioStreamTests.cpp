@@ -22,11 +22,7 @@ juce::AudioBuffer<float> rampBlock (int channels, int frames, int firstFrame)
     return block;
 }
 
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-}
+using ExternalDecoders::openWav;
 
 class FileOutputTest : public ::testing::Test
 {

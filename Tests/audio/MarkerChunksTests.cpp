@@ -1,27 +1,20 @@
 #include "audio/MarkerChunks.h"
 #include "support/ByteWriter.h"
+#include "support/ExternalDecoders.h"
 #include "support/FileSizeLimit.h"
 #include "support/RiffWalker.h"
+#include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// A WAV file from JUCE's own writer: silence, the given rate and sample format.
+// A WAV file of silence from JUCE's own writer, at the given rate and sample format.
 bool writeWav (const juce::File& file, double rate, int channels, int bits, int frames)
 {
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
     juce::AudioBuffer<float> silence (channels, frames);
     silence.clear();
-    return writer->writeFromAudioSampleBuffer (silence, 0, frames);
+    return TestWavFile::write (file, silence, rate, bits);
 }
 
 MarkerList makeMarkers (double rate, std::vector<std::uint64_t> positions)
@@ -104,8 +97,7 @@ TEST_P (MarkerCues, AreWrittenAtTheFileRateAndReadBackByJuce)
     ASSERT_EQ (list->children.size(), n);
 
     // The framework's reader finds the same cue points.
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    auto reader = ExternalDecoders::openWav (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 1000);
     EXPECT_EQ (reader->metadataValues["NumCuePoints"].getIntValue(), (int) n);
@@ -264,8 +256,7 @@ TEST_F (MarkerChunksTest, AFullDiskLeavesTheFormSizeAsItWas)
 
     const auto after = walkRiff (path (file));
     EXPECT_EQ (after.formSize, before.formSize);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    auto reader = ExternalDecoders::openWav (file);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 100);
     EXPECT_FALSE (reader->metadataValues.containsKey ("NumCuePoints"));

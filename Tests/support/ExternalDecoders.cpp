@@ -19,6 +19,12 @@ std::optional<juce::String> run (const juce::StringArray& command, int timeoutMi
     return output;
 }
 
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& wav)
+{
+    juce::WavAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (wav.createInputStream().release(), true));
+}
+
 Decoded decodeMp3 (const juce::File& mp3)
 {
     Decoded result;
@@ -27,9 +33,7 @@ Decoded decodeMp3 (const juce::File& mp3)
     if (!run ({"mpg123", "-q", "-w", wav.getFile().getFullPathName(), mp3.getFullPathName()}))
         return result;
 
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (wav.getFile().createInputStream().release(), true));
+    auto reader = openWav (wav.getFile());
 
     if (reader == nullptr)
         return result;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 
 /**
-    The independent programs that judge the audio files the program writes: mpg123 decodes MP3
-    (gapless, so the sample count is exact) and ffprobe reports what a file's stream claims to be.
+    The independent readers that judge the audio files the program writes: mpg123 decodes MP3
+    (gapless, so the sample count is exact), ffprobe reports what a file's stream claims to be, and
+    JUCE's WAV reader reads WAV files.
 */
 namespace ExternalDecoders
 {
@@ -32,6 +35,9 @@ struct Probe
 
 /** What ffprobe says about the first audio stream of the file. */
 Probe probe (const juce::File& file);
+
+/** JUCE's own WAV reader on the file, or null when it does not read it. */
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& wav);
 
 /** Runs a program and returns its standard output, or nothing when it did not end with 0. */
 std::optional<juce::String> run (const juce::StringArray& command, int timeoutMilliseconds = 60000);
