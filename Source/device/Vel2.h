@@ -122,6 +122,13 @@ public:
 
     DeviceKind getKind() const { return kind; }
 
+    /**
+        Holds this unit's request/reply slot: no poll or setter of this object talks to the unit
+        until the lock goes. For another request/reply exchange with the same unit (the firmware
+        queries), whose reply a poll would otherwise read and drop.
+    */
+    std::unique_lock<std::mutex> lockRequests() { return std::unique_lock<std::mutex> (mutex); }
+
     Property<int> hidId{-1};
     Property<bool> pollingEnabled{false};
     Property<juce::String> name;

@@ -1,9 +1,16 @@
 #include "support/FakeVolumeFinder.h"
 
+FakeVolumeFinder::FakeVolumeFinder (MillisecondClock& timeSource) : clock (timeSource) {}
+
 void FakeVolumeFinder::present (const juce::String& serialTextOfVolume, const juce::File& root)
 {
+    presentAfter (serialTextOfVolume, root, 0);
+}
+
+void FakeVolumeFinder::presentAfter (const juce::String& serialTextOfVolume, const juce::File& root, int delayMs)
+{
     const std::scoped_lock sl (lock);
-    volumes[serialTextOfVolume] = root;
+    volumes[serialTextOfVolume] = {root, clock.getMilliseconds() + (juce::uint32) delayMs};
 }
 
 void FakeVolumeFinder::withdraw (const juce::String& serialTextOfVolume)
@@ -23,5 +30,9 @@ juce::String FakeVolumeFinder::findDriveByVolumeSerial (const juce::String& seri
     const std::scoped_lock sl (lock);
     ++searches;
     const auto found = volumes.find (serial);
-    return found != volumes.end() ? found->second.getFullPathName() : juce::String();
+
+    if (found == volumes.end() || (juce::int32) (clock.getMilliseconds() - found->second.visibleFrom) < 0)
+        return {};
+
+    return found->second.root.getFullPathName();
 }

@@ -1,0 +1,576 @@
+#include "device/ZelkCorvaneSession.h"
+
+#include "device/FirmwareRequirement.h"
+#include "device/KnownDevice.h"
+#include "device/Vel2Rx.h"
+#include "device/Vel2Tx.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int mountTickMs = 500;
+constexpr juce::uint32 unitAbsentLimitMs = 5000;
+constexpr juce::uint32 settleAfterSeenMs = 2000;
+constexpr juce::uint32 giveUpAfterMs = 13000;
+
+/** Copies the device's value to the slot, then links them both ways (slot follows first). */
+template <typename T>
+void linkBothWays (Property<T>& slotValue, Property<T>& deviceValue)
+{
+    slotValue.bindTo (deviceValue);
+    deviceValue.bindTo (slotValue);
+}
+
+template <typename T>
+void unlink (Property<T>& slotValue, Property<T>& deviceValue)
+{
+    slotValue.unbind();
+    deviceValue.unbind();
+}
+
+void bindCommon (DeviceSlot& slot, Vel2& device)
+{
+    slot.name.set (device.name.get());
+    slot.battery.set (device.battery.get());
+    slot.clock.set (device.clock.get());
+    slot.markerButton.set (device.markerButton.get());
+
+    slot.battery.bindTo (device.battery); // read only: the slot follows, never the reverse
+    linkBothWays (slot.clock, device.clock);
+    linkBothWays (slot.name, device.name);
+    linkBothWays (slot.markerButton, device.markerButton);
+}
+
+void bindReceiver (DeviceSlot& slot, Vel2Rx& device)
+{
+    bindCommon (slot, device);
+    slot.backlight.set (device.backlight.get());
+    slot.outputGainMode.set (device.outputGainMode.get());
+    slot.outputCoarseGain.set (device.outputCoarseGain.get());
+    slot.outputFineGain.set (device.outputFineGain.get());
+    slot.mergedOutput.set (device.mergedOutput.get());
+    slot.safetyChannel.set (device.safetyChannel.get());
+
+    linkBothWays (slot.backlight, device.backlight);
+    linkBothWays (slot.outputGainMode, device.outputGainMode);
+    linkBothWays (slot.outputCoarseGain, device.outputCoarseGain);
+    linkBothWays (slot.outputFineGain, device.outputFineGain);
+    linkBothWays (slot.mergedOutput, device.mergedOutput);
+    linkBothWays (slot.safetyChannel, device.safetyChannel);
+}
+
+void bindTransmitter (DeviceSlot& slot, Vel2Tx& device)
+{
+    bindCommon (slot, device);
+    slot.recording.set (device.recording.get());
+    slot.uncompressedRecording.set (device.uncompressedRecording.get());
+    slot.ledsBrightness.set (device.ledsBrightness.get());
+    slot.alwaysRecord.set (device.alwaysRecord.get());
+    slot.padOff.set (device.padOff.get());
+    slot.buttonNone.set (device.buttonNone.get());
+
+    linkBothWays (slot.recording, device.recording);
+    linkBothWays (slot.uncompressedRecording, device.uncompressedRecording);
+    linkBothWays (slot.ledsBrightness, device.ledsBrightness);
+    linkBothWays (slot.alwaysRecord, device.alwaysRecord);
+    linkBothWays (slot.padOff, device.padOff);
+    linkBothWays (slot.pulse, device.pulse); // not copied first: the slot takes the device's value
+    linkBothWays (slot.buttonNone, device.buttonNone);
+}
+
+/** Undoes the common links and drops every listener of the common slot Signals. */
+void unbindCommon (DeviceSlot& slot, Vel2& device)
+{
+    slot.battery.unbind();
+    unlink (slot.clock, device.clock);
+    unlink (slot.name, device.name);
+    unlink (slot.markerButton, device.markerButton);
+
+    slot.present.changed.disconnectAll();
+    slot.name.changed.disconnectAll();
+    slot.battery.changed.disconnectAll();
+    slot.clock.changed.disconnectAll();
+}
+
+void unbindReceiver (DeviceSlot& slot, Vel2Rx& device)
+{
+    unbindCommon (slot, device);
+    unlink (slot.backlight, device.backlight);
+    unlink (slot.outputGainMode, device.outputGainMode);
+    unlink (slot.outputCoarseGain, device.outputCoarseGain);
+    unlink (slot.outputFineGain, device.outputFineGain);
+    unlink (slot.mergedOutput, device.mergedOutput);
+    unlink (slot.safetyChannel, device.safetyChannel);
+
+    slot.backlight.changed.disconnectAll();
+    slot.outputGainMode.changed.disconnectAll();
+    slot.outputCoarseGain.changed.disconnectAll();
+    slot.outputFineGain.changed.disconnectAll();
+    slot.mergedOutput.changed.disconnectAll();
+    slot.safetyChannel.changed.disconnectAll();
+}
+
+void unbindTransmitter (DeviceSlot& slot, Vel2Tx& device)
+{
+    unbindCommon (slot, device);
+    unlink (slot.recording, device.recording);
+    unlink (slot.uncompressedRecording, device.uncompressedRecording);
+    unlink (slot.ledsBrightness, device.ledsBrightness);
+    unlink (slot.alwaysRecord, device.alwaysRecord);
+    unlink (slot.padOff, device.padOff);
+    unlink (slot.pulse, device.pulse);
+    unlink (slot.buttonNone, device.buttonNone);
+
+    // Emptying massStorageState's listeners also removes the session's own storage listener.
+    slot.recording.changed.disconnectAll();
+    slot.uncompressedRecording.changed.disconnectAll();
+    slot.markerButton.changed.disconnectAll();
+    slot.ledsBrightness.changed.disconnectAll();
+    slot.alwaysRecord.changed.disconnectAll();
+    slot.padOff.changed.disconnectAll();
+    slot.pulse.changed.disconnectAll();
+    slot.massStorageState.changed.disconnectAll();
+    slot.drivePath.changed.disconnectAll();
+    slot.buttonNone.changed.disconnectAll();
+}
+
+bool contains (const std::vector<int>& ids, int id)
+{
+    return std::find (ids.begin(), ids.end(), id) != ids.end();
+}
+} // namespace
+
+ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
+                                        VEL2FirmwareUpdater& firmwareUpdater,
+                                        Vel2DiskFormatter& diskFormatter,
+                                        VolumeFinder& volumes,
+                                        MillisecondClock& monotonicClock)
+    : hid (hidDevices), updater (firmwareUpdater), formatter (diskFormatter), volumeFinder (volumes),
+      clock (monotonicClock)
+{
+    excludedIds.changed.connect ([this] (std::vector<int> ids) { releaseDevices (std::move (ids)); });
+    suspended.changed.connect ([this] (bool isSuspended) { suspendedChanged (isSuspended); });
+    hidConnections.emplace_back (&hid.deviceAdded,
+                                 hid.deviceAdded.connect ([this] (int id) { onDeviceAttached (id); }));
+    hidConnections.emplace_back (&hid.deviceRemoved,
+                                 hid.deviceRemoved.connect ([this] (int id) { onDeviceDetached (id); }));
+    updaterStartedId = updater.started.connectMethod (this, &ZelkCorvaneSession::updaterStarted);
+    updaterFinishedId = updater.finished.connectMethod (this, &ZelkCorvaneSession::updaterFinished);
+    formatterStartedId = formatter.started.connectMethod (this, &ZelkCorvaneSession::formatterStarted);
+    formatterFinishedId = formatter.finished.connectMethod (this, &ZelkCorvaneSession::formatterFinished);
+
+    scanDevices();
+}
+
+ZelkCorvaneSession::~ZelkCorvaneSession()
+{
+    stopTimers();
+
+    for (auto& [signal, id] : hidConnections)
+        signal->disconnect (id);
+
+    updater.started.disconnect (updaterStartedId);
+    updater.finished.disconnect (updaterFinishedId);
+    formatter.started.disconnect (formatterStartedId);
+    formatter.finished.disconnect (formatterFinishedId);
+
+    // An attached transmitter still showing its storage is told to stop; then every slot lets go
+    // of its device before the device goes, so no slot follows a freed Property.
+    for (auto& slot : slots)
+    {
+        slot.massStorageState.set (MassStorageState::Unmounted);
+        unbind (slot);
+        slot.device.reset();
+    }
+}
+
+void ZelkCorvaneSession::scanDevices()
+{
+    for (auto id : hid.getDeviceIds())
+        onDeviceAttached (id);
+}
+
+DeviceSlot& ZelkCorvaneSession::getDeviceSlot (int id)
+{
+    const auto index = findSlotIndex (id);
+    return index >= 0 ? slots[(size_t) index] : emptySlot;
+}
+
+std::vector<int> ZelkCorvaneSession::getOrderedDeviceIds() const
+{
+    std::vector<int> transmitters, receivers;
+
+    for (const auto& slot : slots)
+    {
+        if (!slot.present.get())
+            continue;
+
+        if (slot.type.get() == Vel2::DeviceKind::Transmitter)
+            transmitters.push_back (slot.hidId);
+        else if (slot.type.get() == Vel2::DeviceKind::Receiver)
+            receivers.push_back (slot.hidId);
+    }
+
+    std::sort (transmitters.begin(), transmitters.end());
+    std::sort (receivers.begin(), receivers.end());
+    transmitters.insert (transmitters.end(), receivers.begin(), receivers.end());
+    return transmitters;
+}
+
+void ZelkCorvaneSession::onDeviceAttached (int id)
+{
+    if (suspended.get() || isPending (id) || contains (excludedIds.get(), id))
+        return;
+
+    const auto info = hid.getDeviceInfo (id);
+
+    if (!info || (info->productId != transmitterProductId && info->productId != receiverProductId))
+        return;
+
+    if (needsFirmwareUpdate (id, *info))
+        return;
+
+    if (findSlotIndex (id) >= 0)
+        return;
+
+    const auto index = findFreeSlotIndex();
+
+    if (index < 0)
+        return;
+
+    adopt (index, id, *info);
+}
+
+bool ZelkCorvaneSession::needsFirmwareUpdate (int id, const HidDeviceInfo& info)
+{
+    const auto available = isUpdateAvailable (info);
+    bool required = false;
+
+    {
+        // A poll of the unit's own device object must not swallow the replies to the queries.
+        auto* device = getDeviceSlot (id).device.get();
+        auto requestLock = device != nullptr ? device->lockRequests() : std::unique_lock<std::mutex>();
+        required = checkMinimumVersion (id, info.version, updater);
+    }
+
+    if (available || required)
+        updateRequired.emit (true);
+
+    return required;
+}
+
+void ZelkCorvaneSession::adopt (int slotIndex, int id, const HidDeviceInfo& info)
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    slot.massStorageState.set (MassStorageState::Unmounted);
+    slot.drivePath.set ({});
+    slot.pulse.set (false);
+    slot.device.reset();
+
+    if (info.productId == receiverProductId)
+    {
+        auto device = std::make_unique<Vel2Rx> (hid);
+        device->hidId.set (id);
+        bindReceiver (slot, *device);
+        slot.type.set (Vel2::DeviceKind::Receiver);
+        slot.device = std::move (device);
+    }
+    else
+    {
+        auto device = std::make_unique<Vel2Tx> (hid);
+        device->hidId.set (id);
+        bindTransmitter (slot, *device);
+        slot.massStorageState.changed.connect ([this, slotIndex] (MassStorageState state)
+                                               { onMassStorageStateChanged (state, slotIndex); });
+        slot.type.set (Vel2::DeviceKind::Transmitter);
+        slot.device = std::move (device);
+    }
+
+    slot.device->pollingEnabled.set (true);
+    slot.present.set (true);
+    slot.hidId = id;
+    slot.serialNumber = info.serialNumber;
+    slot.version = info.version;
+
+    // Bound both ways, so this writes the computer's local time into the unit.
+    slot.clock.set (toLocalClock (std::time (nullptr)));
+
+    devicesChanged.emit (true);
+}
+
+juce::uint32 ZelkCorvaneSession::toLocalClock (std::time_t utcSeconds)
+{
+    std::tm utc{};
+    gmtime_r (&utcSeconds, &utc);
+    utc.tm_isdst = -1; // daylight saving as the local rules have it on that day
+    const auto utcReadAsLocal = std::mktime (&utc);
+    return (juce::uint32) (utcSeconds + (utcSeconds - utcReadAsLocal));
+}
+
+void ZelkCorvaneSession::onDeviceDetached (int id)
+{
+    if (id == -1 || isPending (id))
+        return;
+
+    const auto index = findSlotIndex (id);
+
+    if (index >= 0)
+        releaseSlot (index);
+}
+
+void ZelkCorvaneSession::releaseDevices (std::vector<int> ids)
+{
+    for (auto id : ids)
+        if (id != -1 && !isPending (id) && findSlotIndex (id) >= 0)
+            releaseSlot (findSlotIndex (id));
+}
+
+void ZelkCorvaneSession::releaseSlot (int slotIndex)
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    stopTimer (slotIndex);
+    unbind (slot);
+    slot.device.reset();
+
+    slot.present.set (false);
+    slot.massStorageState.set (MassStorageState::Unmounted);
+    slot.drivePath.set ({});
+    slot.pulse.set (false);
+    slot.hidId = -1;
+    slot.type.set (Vel2::DeviceKind::None);
+
+    devicesChanged.emit (true);
+}
+
+void ZelkCorvaneSession::unbind (DeviceSlot& slot)
+{
+    if (auto* receiver = dynamic_cast<Vel2Rx*> (slot.device.get()))
+        unbindReceiver (slot, *receiver);
+    else if (auto* transmitter = dynamic_cast<Vel2Tx*> (slot.device.get()))
+        unbindTransmitter (slot, *transmitter);
+}
+
+void ZelkCorvaneSession::suspendedChanged (bool isSuspended)
+{
+    if (isSuspended)
+        return;
+
+    std::vector<int> unheld;
+
+    for (auto id : hid.getDeviceIds())
+        if (findSlotIndex (id) < 0)
+            unheld.push_back (id);
+
+    for (auto id : unheld)
+        onDeviceAttached (id);
+}
+
+void ZelkCorvaneSession::detachDevice (int id)
+{
+    const auto index = findSlotIndex (id);
+
+    if (index >= 0 && slots[(size_t) index].device != nullptr && slots[(size_t) index].device->hidId.get() != -1)
+        slots[(size_t) index].device->hidId.set (-1);
+}
+
+void ZelkCorvaneSession::resync (int id)
+{
+    if (id == -1)
+        return;
+
+    pendingIds.erase (std::remove (pendingIds.begin(), pendingIds.end(), id), pendingIds.end());
+
+    if (!contains (hid.getDeviceIds(), id))
+    {
+        onDeviceDetached (id);
+        return;
+    }
+
+    const auto index = findSlotIndex (id);
+
+    if (index < 0)
+        onDeviceAttached (id);
+    else if (auto& device = slots[(size_t) index].device; device != nullptr && device->hidId.get() != id)
+        device->hidId.set (id);
+}
+
+void ZelkCorvaneSession::updaterStarted (VEL2FirmwareUpdater::State)
+{
+    if (suspended.get())
+        return;
+
+    const auto id = updater.hidId.get();
+    addPending (id);
+    updaterDeviceId = id;
+    detachDevice (id);
+}
+
+void ZelkCorvaneSession::updaterFinished (VEL2FirmwareUpdater::State)
+{
+    if (suspended.get())
+        return;
+
+    resync (updaterDeviceId);
+    updaterDeviceId = -1;
+}
+
+void ZelkCorvaneSession::formatterStarted (Vel2DiskFormatter::State)
+{
+    const auto id = formatter.hidId.get();
+    addPending (id);
+    formatterDeviceId = id;
+    getDeviceSlot (id).drivePath.set ({});
+    detachDevice (id);
+}
+
+void ZelkCorvaneSession::formatterFinished (Vel2DiskFormatter::State)
+{
+    resync (formatterDeviceId);
+
+    auto& slot = getDeviceSlot (formatterDeviceId);
+
+    // Ask for the freshly formatted storage again, even when the state already says Mounted.
+    if (slot.hidId != -1)
+        slot.massStorageState.forceSet (MassStorageState::Mounted);
+
+    formatterDeviceId = -1;
+}
+
+void ZelkCorvaneSession::onMassStorageStateChanged (MassStorageState state, int slotIndex)
+{
+    auto& slot = slots[(size_t) slotIndex];
+
+    if (slot.device == nullptr || slot.device->hidId.get() == -1)
+        return;
+
+    const auto id = slot.hidId;
+
+    switch (state)
+    {
+        case MassStorageState::Mounted:
+            addPending (id);
+
+            if (writeStorageCommand (id, true))
+            {
+                detachDevice (id);
+                mountAttempts[(size_t) slotIndex] = {clock.getMilliseconds(), {}, false};
+                startTimer (slotIndex, mountTickMs);
+            }
+            else if (slot.massStorageState.get() != MassStorageState::Error)
+            {
+                slot.massStorageState.set (MassStorageState::Error);
+            }
+            break;
+
+        case MassStorageState::Unmounted:
+            resync (id);
+            slot.drivePath.set ({});
+            writeStorageCommand (id, false); // fails quietly when the unit has gone meanwhile
+            break;
+
+        case MassStorageState::Error:
+            resync (id);
+            slot.drivePath.set ({});
+            break;
+    }
+}
+
+bool ZelkCorvaneSession::writeStorageCommand (int id, bool show)
+{
+    const juce::uint8 command[8] = {'Q', (juce::uint8) (show ? 0x00 : 0x01), 0, 0, 0, 0, 0, 0};
+    return hid.writeReport (id, 1, command, sizeof (command));
+}
+
+void ZelkCorvaneSession::timerCallback (int slotIndex)
+{
+    if (slotIndex < 0 || slotIndex >= numSlots)
+        return;
+
+    auto& slot = slots[(size_t) slotIndex];
+    auto& attempt = mountAttempts[(size_t) slotIndex];
+    const auto id = slot.hidId;
+    const auto now = clock.getMilliseconds();
+    const auto sinceRequest = (juce::uint32) (now - attempt.requestTime);
+    const bool present = hid.getDeviceInfo (id).has_value();
+
+    if (!present)
+    {
+        // Away too long: treated as unplugged (resync clears the slot while the unit is gone).
+        if (sinceRequest >= unitAbsentLimitMs)
+        {
+            stopTimer (slotIndex);
+            resync (id);
+            return;
+        }
+
+        // A drive found while the unit re-enumerates is kept; the slot waits for the unit.
+        if (attempt.driveFoundWhileAway)
+            return;
+    }
+    else
+    {
+        if (!attempt.firstSeenTime)
+            attempt.firstSeenTime = now;
+
+        if (!attempt.driveFoundWhileAway && (juce::uint32) (now - *attempt.firstSeenTime) < settleAfterSeenMs)
+            return;
+    }
+
+    bool found = attempt.driveFoundWhileAway;
+
+    if (!found && slot.massStorageState.get() == MassStorageState::Mounted)
+    {
+        slot.drivePath.set (volumeFinder.findDriveByVolumeSerial (slot.serialNumber));
+        found = slot.drivePath.get().isNotEmpty();
+    }
+
+    if (!found && sinceRequest < giveUpAfterMs)
+        return;
+
+    if (found && !present && sinceRequest < giveUpAfterMs)
+    {
+        attempt.driveFoundWhileAway = true;
+        return;
+    }
+
+    stopTimer (slotIndex);
+    resync (id);
+
+    if (sinceRequest >= giveUpAfterMs && slot.massStorageState.get() != MassStorageState::Error)
+        slot.massStorageState.set (MassStorageState::Error);
+}
+
+int ZelkCorvaneSession::findSlotIndex (int id) const
+{
+    if (id == -1)
+        return -1;
+
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[(size_t) i].hidId == id)
+            return i;
+
+    return -1;
+}
+
+int ZelkCorvaneSession::findFreeSlotIndex() const
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[(size_t) i].hidId == -1)
+            return i;
+
+    return -1;
+}
+
+bool ZelkCorvaneSession::isPending (int id) const
+{
+    return contains (pendingIds, id);
+}
+
+void ZelkCorvaneSession::addPending (int id)
+{
+    if (!isPending (id))
+        pendingIds.push_back (id);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "device/DeviceSlot.h"
+#include "device/HidDevices.h"
+#include "device/MillisecondClock.h"
+#include "device/Signal.h"
+#include "device/VEL2FirmwareUpdater.h"
+#include "device/Vel2DiskFormatter.h"
+#include "platform/VolumeFinder.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+/**
+    Turns the changing set of connected units into a fixed table of 30 slots that the user
+    interface binds to. A unit that HidDevices announces is taken into use unless it is excluded,
+    away for a job, or in need of a firmware update; its device object is bound to the slot both
+    ways, polled, and given the computer's local time. A slot is cleared when its unit leaves.
+    The session steps aside while a job or the storage switch has a unit, and takes it back with
+    resync. It also runs each transmitter's storage request, one 500 ms timer per slot.
+
+    Everything runs on the message thread.
+*/
+class ZelkCorvaneSession : private juce::MultiTimer
+{
+public:
+    static constexpr int numSlots = 30;
+
+    ZelkCorvaneSession (HidDevices& hid,
+                        VEL2FirmwareUpdater& updater,
+                        Vel2DiskFormatter& formatter,
+                        VolumeFinder& volumes,
+                        MillisecondClock& monotonicClock = MillisecondClock::system());
+    ~ZelkCorvaneSession() override;
+
+    /** Offers every known unit to the session again, in ascending id order (the firmware test repeats). */
+    void scanDevices();
+
+    /** The slot holding this unit; for any other id (-1 included) a shared empty slot. */
+    DeviceSlot& getDeviceSlot (int id);
+
+    /** Present units: transmitters by ascending id, then receivers by ascending id. */
+    std::vector<int> getOrderedDeviceIds() const;
+
+    /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
+    void detachDevice (int id);
+
+    /** Takes a unit back after a job: reattaches its device object, adopts it, or clears its slot if it left. */
+    void resync (int id);
+
+    /** Whether the slot's storage request still waits for its drive. */
+    bool isWaitingForDrive (int slotIndex) const { return isTimerRunning (slotIndex); }
+
+    /** One tick of a slot's storage request (the slot's 500 ms timer). */
+    void timerCallback (int slotIndex) override;
+
+    /** The computer's local time as seconds since 1970, for a UTC moment. */
+    static juce::uint32 toLocalClock (std::time_t utcSeconds);
+
+    /** Emitted with true after a slot was filled or cleared. */
+    Signal<bool> devicesChanged;
+
+    /** Emitted with true when a unit being taken into use has an available or required firmware update. */
+    Signal<bool> updateRequired;
+
+    /** Units the session must leave alone; a change releases the listed units' slots. */
+    Property<std::vector<int>> excludedIds;
+
+    /** While true, new units are not taken into use and the updater's hooks are ignored. */
+    Property<bool> suspended{false};
+
+private:
+    /** Per slot: when the storage was requested and when the unit was first seen again (monotonic ms). */
+    struct MountAttempt
+    {
+        juce::uint32 requestTime = 0;
+        std::optional<juce::uint32> firstSeenTime;
+        bool driveFoundWhileAway = false;
+    };
+
+    void onDeviceAttached (int id);
+    void onDeviceDetached (int id);
+    void releaseDevices (std::vector<int> ids);
+    void suspendedChanged (bool isSuspended);
+    void updaterStarted (VEL2FirmwareUpdater::State);
+    void updaterFinished (VEL2FirmwareUpdater::State);
+    void formatterStarted (Vel2DiskFormatter::State);
+    void formatterFinished (Vel2DiskFormatter::State);
+    void onMassStorageStateChanged (MassStorageState state, int slotIndex);
+
+    bool needsFirmwareUpdate (int id, const HidDeviceInfo& info);
+    void adopt (int slotIndex, int id, const HidDeviceInfo& info);
+    void releaseSlot (int slotIndex);
+    int findSlotIndex (int id) const;
+    int findFreeSlotIndex() const;
+    bool isPending (int id) const;
+    void addPending (int id);
+    void unbind (DeviceSlot& slot);
+    bool writeStorageCommand (int id, bool show);
+
+    HidDevices& hid;
+    VEL2FirmwareUpdater& updater;
+    Vel2DiskFormatter& formatter;
+    VolumeFinder& volumeFinder;
+    MillisecondClock& clock;
+    std::array<DeviceSlot, numSlots> slots;
+    std::array<MountAttempt, numSlots> mountAttempts;
+    DeviceSlot emptySlot;
+    int updaterDeviceId = -1;
+    int formatterDeviceId = -1;
+    std::vector<int> pendingIds;
+    std::vector<std::pair<Signal<int>*, int>> hidConnections;
+    int updaterStartedId = -1, updaterFinishedId = -1, formatterStartedId = -1, formatterFinishedId = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneSession)
+};

@@ -1,0 +1,448 @@
+#include "device/ZelkCorvaneSession.h"
+#include "support/FakeVolumeFinder.h"
+#include "support/PostedCalls.h"
+#include "support/SimulatedFirmware.h"
+#include "support/SimulatedHidRig.h"
+#include "support/SimulatedParameters.h"
+#include "support/SimulatedStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+VEL2FirmwareUpdater::Options simulatedUnitsOnly()
+{
+    VEL2FirmwareUpdater::Options options;
+    options.unitsAreSimulated = true;
+    return options;
+}
+
+/** The real session on simulated units, with a manual clock for the storage timing. */
+struct SessionRig
+{
+    SessionRig() { start(); }
+
+    ~SessionRig()
+    {
+        session.reset();
+        background.stopThread (2000);
+    }
+
+    void start()
+    {
+        session = std::make_unique<ZelkCorvaneSession> (rig.devices, updater, formatter, volumes, rig.clock);
+        session->devicesChanged.connect ([this] (bool) { ++devicesChanged; });
+        session->updateRequired.connect ([this] (bool) { ++updateRequired; });
+    }
+
+    /** Plugs a unit in and lets the transport announce it. */
+    SimulatedUnit& plug (const SimulatedUnit::Settings& settings)
+    {
+        auto& unit = rig.addUnit (settings);
+        deliverPostedCalls();
+        return unit;
+    }
+
+    DeviceSlot& slotOf (const SimulatedUnit& unit) { return session->getDeviceSlot (SimulatedHidRig::idOf (unit)); }
+
+    SimulatedHidRig rig;
+    juce::TimeSliceThread background{"Session test background"};
+    VEL2FirmwareUpdater updater{rig.devices, simulatedUnitsOnly()};
+    Vel2DiskFormatter formatter{rig.devices, background, rig.clock};
+    FakeVolumeFinder volumes{rig.clock};
+    std::unique_ptr<ZelkCorvaneSession> session;
+    int devicesChanged = 0;
+    int updateRequired = 0;
+};
+
+SimulatedUnit::Settings transmitter (const char* serial)
+{
+    return SimulatedUnit::transmitter (serial);
+}
+
+SimulatedUnit::Settings receiver (const char* serial)
+{
+    return SimulatedUnit::receiver (serial);
+}
+} // namespace
+
+TEST (ZelkCorvaneSession, FillsSlotsInPlugOrderAndListsTransmittersFirst)
+{
+    SessionRig s;
+    auto& rx = s.plug (receiver ("0000AAAA"));
+    auto& txB = s.plug (transmitter ("0000BBBB"));
+    auto& txA = s.plug (transmitter ("0000CCCC"));
+
+    const int rxId = SimulatedHidRig::idOf (rx), bId = SimulatedHidRig::idOf (txB), aId = SimulatedHidRig::idOf (txA);
+    EXPECT_EQ (s.devicesChanged, 3);
+    EXPECT_EQ (s.session->getDeviceSlot (rxId).type.get(), Vel2::DeviceKind::Receiver);
+    EXPECT_EQ (s.session->getDeviceSlot (bId).type.get(), Vel2::DeviceKind::Transmitter);
+    EXPECT_TRUE (s.session->getDeviceSlot (aId).present.get());
+    EXPECT_EQ (s.session->getDeviceSlot (aId).serialNumber, "0000CCCC");
+
+    // Slots fill in announcement order: the receiver's slot comes first in memory.
+    EXPECT_LT (&s.session->getDeviceSlot (rxId), &s.session->getDeviceSlot (bId));
+    EXPECT_LT (&s.session->getDeviceSlot (bId), &s.session->getDeviceSlot (aId));
+
+    const std::vector<int> expected{std::min (aId, bId), std::max (aId, bId), rxId};
+    EXPECT_EQ (s.session->getOrderedDeviceIds(), expected);
+}
+
+TEST (ZelkCorvaneSession, SlotsMirrorTheUnitBothWays)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    SimulatedParameters parameters (tx);
+    auto& slot = s.slotOf (tx);
+
+    // The interface's change reaches the unit through the device object.
+    slot.padOff.set (1);
+    EXPECT_EQ (parameters.getByte (Vel2Tx::Param::padOff), 1);
+    EXPECT_EQ (slot.device->hidId.get(), SimulatedHidRig::idOf (tx));
+
+    // The unit's name arrives in the slot through the device object.
+    parameters.setText (3, "Stage left");
+    slot.device->refresh();
+    EXPECT_EQ (slot.name.get(), "Stage left");
+}
+
+TEST (ZelkCorvaneSession, ExcludedUnitsAreLeftAloneAndExcludingReleasesOnce)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    const auto id = SimulatedHidRig::idOf (tx);
+    ASSERT_TRUE (s.session->getDeviceSlot (id).present.get());
+
+    s.devicesChanged = 0;
+    s.session->excludedIds.set ({id});
+    EXPECT_EQ (s.devicesChanged, 1);
+    EXPECT_EQ (s.session->getDeviceSlot (id).hidId, -1); // the shared empty slot now
+
+    s.session->scanDevices();
+    EXPECT_EQ (s.session->getDeviceSlot (id).hidId, -1);
+    EXPECT_EQ (s.devicesChanged, 1);
+}
+
+TEST (ZelkCorvaneSession, ReleaseKeepsTheSerialAndDropsTheListenersOfTheListedSignals)
+{
+    SessionRig s;
+    auto& rx = s.plug (receiver ("5E6F7A8B"));
+    auto* slot = &s.slotOf (rx);
+    int calls = 0;
+    slot->backlight.changed.connect ([&] (juce::uint8) { ++calls; });
+    slot->present.changed.connect ([&] (bool) { ++calls; });
+
+    rx.unplug();
+    s.rig.devices.rescan();
+    EXPECT_FALSE (slot->present.get());
+    EXPECT_EQ (slot->hidId, -1);
+    EXPECT_EQ (slot->serialNumber, "5E6F7A8B");
+    EXPECT_EQ (slot->device, nullptr);
+
+    slot->backlight.set (1);
+    slot->present.set (true);
+    EXPECT_EQ (calls, 0);
+}
+
+TEST (ZelkCorvaneSession, SuspendedUnitsWaitUntilTheSuspensionEnds)
+{
+    SessionRig s;
+    auto& first = s.plug (receiver ("00000001"));
+    s.session->suspended.set (true);
+    auto& second = s.plug (transmitter ("00000002"));
+    EXPECT_FALSE (s.slotOf (second).present.get());
+
+    auto* firstDevice = s.slotOf (first).device.get();
+    s.session->suspended.set (false);
+    EXPECT_TRUE (s.slotOf (second).present.get());
+    EXPECT_EQ (s.slotOf (first).device.get(), firstDevice); // untouched
+}
+
+TEST (ZelkCorvaneSession, FirmwareTestDecidesWhoIsTakenIntoUse)
+{
+    struct Case
+    {
+        const char* name;
+        juce::uint16 release;
+        juce::uint8 answer8, answer6;
+        bool silent8, silent6;
+        bool taken;
+    };
+
+    for (const auto& c : {Case{"below 1.6.8", 0x0167, 1, 0, false, false, false},
+                          Case{"'8' answers 0", 0x0168, 0, 0, false, false, false},
+                          Case{"'8' fails", 0x0168, 1, 0, true, false, false},
+                          Case{"'6' answers non-zero", 0x0168, 1, 1, false, false, false},
+                          Case{"'6' fails", 0x0168, 1, 0, false, true, false},
+                          Case{"healthy", 0x0168, 1, 0, false, false, true}})
+    {
+        SessionRig s;
+        auto settings = transmitter ("1A2B3C4D");
+        settings.releaseNumber = c.release;
+        auto& unit = s.rig.simulator.addUnit (settings);
+        SimulatedFirmware::setQueryAnswers (unit, c.answer8, c.answer6);
+        SimulatedFirmware::Faults faults;
+        if (c.silent8)
+            faults.silent.insert ('8');
+        if (c.silent6)
+            faults.silent.insert ('6');
+        SimulatedFirmware::setFaults (unit, faults);
+
+        s.rig.devices.rescan();
+        EXPECT_EQ (s.slotOf (unit).present.get(), c.taken) << c.name;
+        EXPECT_EQ (s.updateRequired, c.taken ? 0 : 1) << c.name;
+
+        // Every announcement repeats the test; a unit in use keeps its slot.
+        s.session->scanDevices();
+        EXPECT_EQ (s.updateRequired, c.taken ? 0 : 2) << c.name;
+        EXPECT_EQ (s.slotOf (unit).present.get(), c.taken) << c.name;
+    }
+}
+
+TEST (ZelkCorvaneSession, APollCannotSwallowTheFirmwareQueryReplies)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    ASSERT_TRUE (s.slotOf (tx).present.get());
+
+    // The device object polls on its own thread all the while.
+    for (int i = 0; i < 200; ++i)
+        s.session->scanDevices();
+
+    EXPECT_EQ (s.updateRequired, 0);
+}
+
+TEST (ZelkCorvaneSession, PendingUnitsKeepTheirSlotWhileAway)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    const auto id = SimulatedHidRig::idOf (tx);
+    auto& slot = s.slotOf (tx);
+
+    s.updater.hidId.set (id);
+    s.updater.started.emit ({}); // the updater has the unit
+    EXPECT_EQ (slot.device->hidId.get(), -1);
+
+    tx.unplug();
+    s.rig.devices.rescan();
+    EXPECT_TRUE (slot.present.get());
+    EXPECT_EQ (slot.hidId, id);
+
+    tx.plug();
+    s.rig.devices.rescan();
+    s.updater.finished.emit ({});
+    EXPECT_EQ (slot.device->hidId.get(), id);
+    EXPECT_EQ (s.devicesChanged, 1);
+}
+
+TEST (ZelkCorvaneSession, MinusOneIsNeverASlot)
+{
+    SessionRig s;
+    s.plug (receiver ("00000001"));
+    auto& empty = s.session->getDeviceSlot (-1);
+    EXPECT_EQ (empty.type.get(), Vel2::DeviceKind::None);
+    EXPECT_EQ (empty.hidId, -1);
+    EXPECT_EQ (empty.ledsBrightness.get(), Vel2::LEDsBrightnessType::Bright);
+    EXPECT_EQ (empty.alwaysRecord.get(), 1);
+    EXPECT_EQ (&s.session->getDeviceSlot (12345), &empty);
+
+    // A job that ended without ever taking a unit resyncs nothing.
+    s.devicesChanged = 0;
+    s.session->resync (-1);
+    s.updater.finished.emit ({});
+    s.formatter.finished.emit ({});
+    s.session->excludedIds.set ({-1});
+    EXPECT_EQ (s.devicesChanged, 0);
+}
+
+TEST (ZelkCorvaneSession, AThirtyFirstUnitIsIgnored)
+{
+    SessionRig s;
+    for (int i = 0; i < ZelkCorvaneSession::numSlots; ++i)
+        s.rig.simulator.addUnit (receiver (juce::String::toHexString (0x10000000 + i).toUpperCase().toRawUTF8()));
+    s.rig.devices.rescan();
+    EXPECT_EQ ((int) s.session->getOrderedDeviceIds().size(), ZelkCorvaneSession::numSlots);
+
+    auto& extra = s.plug (transmitter ("FFFFFFFF"));
+    EXPECT_FALSE (s.slotOf (extra).present.get());
+    EXPECT_EQ ((int) s.session->getOrderedDeviceIds().size(), ZelkCorvaneSession::numSlots);
+}
+
+TEST (ZelkCorvaneSession, ClockIsTheComputersLocalTime)
+{
+    const auto* previous = std::getenv ("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv ("TZ", "<+02>-2", 1);
+    ::tzset();
+
+    // 2026-06-01 10:00:00 UTC is 12:00 on a computer at UTC+2.
+    const std::time_t tenUtc = 1780308000;
+    EXPECT_EQ (ZelkCorvaneSession::toLocalClock (tenUtc), (juce::uint32) (tenUtc + 2 * 3600));
+
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    SimulatedParameters parameters (tx);
+    const auto writes = parameters.getWrites (1);
+    ASSERT_FALSE (writes.empty());
+    const auto& v = writes.back().value;
+    const auto sent =
+        (juce::uint32) v[0] | ((juce::uint32) v[1] << 8) | ((juce::uint32) v[2] << 16) | ((juce::uint32) v[3] << 24);
+    EXPECT_NEAR ((double) sent, (double) (std::time (nullptr) + 2 * 3600), 5.0);
+
+    if (previous != nullptr)
+        ::setenv ("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv ("TZ");
+    ::tzset();
+}
+
+namespace
+{
+/** What happened to a transmitter's storage request, tick by tick on the manual clock. */
+struct MountTimeline
+{
+    int driveFoundAt = -1;
+    int errorAt = -1;
+    int slotClearedAt = -1;
+    int endedAt = -1;
+};
+
+struct MountCase
+{
+    const char* name;
+    const char* serial;
+    int leaveUsbForMs;
+    int driveDelayMs; // -1: no drive ever
+    MountTimeline expected;
+    bool deviceAttachedAtEnd;
+};
+
+class SessionMount : public ::testing::TestWithParam<MountCase>
+{
+};
+
+MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, const juce::File& folder)
+{
+    tx.withState<SimulatedStorage> (
+        [&] (SimulatedStorage& storage)
+        {
+            storage.volumes = c.driveDelayMs >= 0 ? &s.volumes : nullptr;
+            storage.folder = folder;
+            storage.leaveUsbForMs = c.leaveUsbForMs;
+            storage.driveDelayMs = c.driveDelayMs;
+        });
+
+    auto& slot = s.slotOf (tx);
+    slot.massStorageState.set (MassStorageState::Mounted);
+
+    MountTimeline seen;
+    for (int t = 500; t <= 20000 && s.session->isWaitingForDrive (0); t += 500)
+    {
+        s.rig.clock.advance (500);
+        s.rig.devices.rescan(); // the transport's own 250 ms rescans
+        s.session->timerCallback (0);
+
+        if (seen.driveFoundAt < 0 && slot.drivePath.get().isNotEmpty())
+            seen.driveFoundAt = t;
+        if (seen.errorAt < 0 && slot.massStorageState.get() == MassStorageState::Error)
+            seen.errorAt = t;
+        if (seen.slotClearedAt < 0 && !slot.present.get())
+            seen.slotClearedAt = t;
+        if (!s.session->isWaitingForDrive (0))
+            seen.endedAt = t;
+    }
+    return seen;
+}
+} // namespace
+
+TEST_P (SessionMount, Timeline)
+{
+    const auto& c = GetParam();
+    SessionRig s;
+    auto& tx = s.plug (transmitter (c.serial));
+    auto& slot = s.slotOf (tx);
+    const auto id = SimulatedHidRig::idOf (tx);
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TXDRIVE");
+
+    const auto seen = runMount (s, tx, c, folder);
+
+    EXPECT_EQ (seen.driveFoundAt, c.expected.driveFoundAt);
+    EXPECT_EQ (seen.errorAt, c.expected.errorAt);
+    EXPECT_EQ (seen.slotClearedAt, c.expected.slotClearedAt);
+    EXPECT_EQ (seen.endedAt, c.expected.endedAt);
+
+    const bool found = c.expected.driveFoundAt >= 0 && c.expected.errorAt < 0 && c.expected.slotClearedAt < 0;
+    EXPECT_EQ (slot.drivePath.get(), found ? folder.getFullPathName() : juce::String());
+    if (c.deviceAttachedAtEnd)
+    {
+        ASSERT_NE (slot.device, nullptr);
+        EXPECT_EQ (slot.device->hidId.get(), id);
+    }
+    else
+    {
+        EXPECT_EQ (slot.hidId, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Storage,
+    SessionMount,
+    ::testing::Values (
+        // Searching starts 2 s after the unit is first seen (0.5 s): 2.5 s finds nothing, 3 s finds it.
+        MountCase{"foundAt3s", "1A2B3C4D", 0, 3000, {3000, -1, -1, 3000}, true},
+        MountCase{"neverFound", "1A2B3C4D", 0, -1, {-1, 13000, -1, 13000}, true},
+        // Found on the tick at 13 s: that tick ends as an error, which clears the path again.
+        MountCase{"foundAt13sIsAnError", "1A2B3C4D", 0, 13000, {-1, 13000, -1, 13000}, true},
+        MountCase{"goneAndNeverBack", "1A2B3C4D", 60000, -1, {-1, -1, 5000, 5000}, false},
+        MountCase{"driveShownButUnitNeverBack", "1A2B3C4D", 60000, 0, {500, -1, 5000, 5000}, false},
+        // The drive's serial text has no leading zero, so it can never match "0A2B3C4D".
+        MountCase{"leadingZeroNeverMatches", "0A2B3C4D", 0, 0, {-1, 13000, -1, 13000}, true},
+        MountCase{"lowerCaseNeverMatches", "1a2b3c4d", 0, 0, {-1, 13000, -1, 13000}, true},
+        // Away for 1.5 s while the drive shows up at 1 s: the drive is kept and the slot waits.
+        MountCase{"foundWhileTheUnitIsAway", "1A2B3C4D", 1500, 1000, {1000, -1, -1, 1500}, true},
+        // Away for 2.5 s, drive at 3 s: seen again at 2.5 s, searched from 4.5 s.
+        MountCase{"backAfterASwitch", "1A2B3C4D", 2500, 3000, {4500, -1, -1, 4500}, true}),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ZelkCorvaneSession, AFormattedTransmitterIsAskedForItsDriveAgain)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    const auto id = SimulatedHidRig::idOf (tx);
+    auto& slot = s.slotOf (tx);
+    slot.massStorageState.set (MassStorageState::Mounted);
+
+    s.formatter.hidId.set (id);
+    s.formatter.started.emit (Vel2DiskFormatter::State::CheckDevice);
+    EXPECT_EQ (slot.device->hidId.get(), -1);
+    s.formatter.finished.emit (Vel2DiskFormatter::State::Done);
+
+    const auto requests = tx.withState<SimulatedStorage> ([] (SimulatedStorage& storage) { return storage.requests; });
+    EXPECT_EQ (requests, std::vector<bool> ({true, true}));
+    EXPECT_TRUE (s.session->isWaitingForDrive (0));
+}
+
+TEST (ZelkCorvaneSession, ShutdownTellsAShowingTransmitterToStop)
+{
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    MountCase c{"found", "1A2B3C4D", 0, 0, {}, true};
+    runMount (s, tx, c, juce::File::getSpecialLocation (juce::File::tempDirectory));
+    ASSERT_TRUE (s.slotOf (tx).drivePath.get().isNotEmpty());
+
+    s.session.reset();
+
+    const auto requests = tx.withState<SimulatedStorage> ([] (SimulatedStorage& storage) { return storage.requests; });
+    EXPECT_EQ (requests, std::vector<bool> ({true, false}));
+}
+
+TEST (ZelkCorvaneSession, AReceiverSlotIgnoresStorageRequests)
+{
+    SessionRig s;
+    auto& rx = s.plug (receiver ("5E6F7A8B"));
+    s.slotOf (rx).massStorageState.set (MassStorageState::Mounted);
+    EXPECT_FALSE (s.session->isWaitingForDrive (0));
+    EXPECT_EQ (s.slotOf (rx).device->hidId.get(), SimulatedHidRig::idOf (rx));
+}
