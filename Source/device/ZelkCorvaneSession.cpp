@@ -165,7 +165,8 @@ ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
 
 ZelkCorvaneSession::~ZelkCorvaneSession()
 {
-    stopTimers();
+    for (int i = 0; i < numSlots; ++i)
+        stopTimer (i);
 
     for (auto& [signal, id] : hidConnections)
         signal->disconnect (id);

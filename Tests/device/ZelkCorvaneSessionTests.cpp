@@ -1,3 +1,4 @@
+#include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
 #include "support/FakeVolumeFinder.h"
 #include "support/PostedCalls.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -207,10 +210,32 @@ TEST (ZelkCorvaneSession, APollCannotSwallowTheFirmwareQueryReplies)
     auto& tx = s.plug (transmitter ("1A2B3C4D"));
     ASSERT_TRUE (s.slotOf (tx).present.get());
 
-    // The device object polls on its own thread all the while.
-    for (int i = 0; i < 200; ++i)
+    // The unit's own device object polls without pause while the session repeats the firmware
+    // test: a poll that read the query's reply would drop it and make the unit look broken.
+    auto* device = s.slotOf (tx).device.get();
+    SimulatedUnit::Faults faults;
+    faults.replyDelayMs = 5; // both sides are then reading while a reply is on its way
+    tx.setFaults (faults);
+    std::atomic<bool> stop{false};
+    std::atomic<int> polls{0};
+    std::thread poller ([&] {
+        while (! stop)
+        {
+            device->poll();
+            ++polls;
+        }
+    });
+
+    while (polls == 0)
+        std::this_thread::yield();
+
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+    while (juce::Time::getMillisecondCounter() < end)
         s.session->scanDevices();
 
+    stop = true;
+    poller.join();
+    deliverPostedCalls();
     EXPECT_EQ (s.updateRequired, 0);
 }
 
