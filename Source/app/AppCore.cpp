@@ -5,6 +5,7 @@
 #include "audio/LAMEEncoderAudioFormat.h"
 #include "audio/UGGEncoderAudioFormat.h"
 #include "platform/LinuxHidBackend.h"
+#include "platform/LinuxVolumeFinder.h"
 #include "platform/RescanningAlsaDeviceType.h"
 
 AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) : settings (applicationSettings)
@@ -22,6 +23,9 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     firmwareUpdater = std::make_unique<VEL2FirmwareUpdater> (*hidDevices);
     diskFormatter = std::make_unique<Vel2DiskFormatter> (*hidDevices, *backgroundThread);
     factoryResetter = std::make_unique<Vel2FactoryResetter> (*hidDevices, *backgroundThread);
+    volumeFinder =
+        backends.volumeFinder != nullptr ? std::move (backends.volumeFinder) : LinuxVolumeFinder::createForSystem();
+    session = std::make_unique<ZelkCorvaneSession> (*hidDevices, *firmwareUpdater, *diskFormatter, *volumeFinder);
     player = std::make_unique<FilePlayer> (*backgroundThread, *formatManager);
     callback.setPlayer (player.get());
     contents = std::make_unique<ZelkCorvaneContents> (*formatManager, std::move (backends.fileCreationTime));
@@ -52,6 +56,8 @@ AppCore::~AppCore()
 
     contents.reset();
     player.reset();
+    session.reset();
+    volumeFinder.reset();
     factoryResetter.reset();
     diskFormatter.reset();
     firmwareUpdater.reset();

@@ -9,7 +9,9 @@
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
 #include "device/Vel2FactoryResetter.h"
+#include "device/ZelkCorvaneSession.h"
 #include "platform/FileCreationTime.h"
+#include "platform/VolumeFinder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -35,6 +37,8 @@ public:
         std::unique_ptr<FileCreationTime> fileCreationTime;
         /** The HID platform; when empty, the machine's hidraw nodes. */
         std::unique_ptr<HidBackend> hid;
+        /** Where the session finds a transmitter's drive; when empty, the machine's mounted volumes. */
+        std::unique_ptr<VolumeFinder> volumeFinder;
     };
 
     /** Creates the services and opens the output on the settings' output device, which it follows. */
@@ -57,6 +61,8 @@ public:
     std::unique_ptr<VEL2FirmwareUpdater> firmwareUpdater;
     std::unique_ptr<Vel2DiskFormatter> diskFormatter;
     std::unique_ptr<Vel2FactoryResetter> factoryResetter;
+    std::unique_ptr<VolumeFinder> volumeFinder; // the session's, made just before it
+    std::unique_ptr<ZelkCorvaneSession> session;
     std::unique_ptr<FilePlayer> player;
     std::unique_ptr<ZelkCorvaneContents> contents;
     ZelkCorvaneAudioCallback callback{deviceState};

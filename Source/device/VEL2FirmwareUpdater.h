@@ -90,6 +90,9 @@ public:
     /** The working folder: made empty at construction, never used. */
     const juce::File& getTemporaryFolder() const { return tempFolder; }
 
+    /** The transport the updater talks through (the session's firmware test opens units on it). */
+    HidDevices& getHidDevices() const { return hid; }
+
     Property<int> hidId{-1};
     Signal<State> started;
     Signal<State> finished;

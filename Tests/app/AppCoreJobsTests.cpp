@@ -49,6 +49,11 @@ struct CoreWithUnits
         backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
         backends.hid = std::move (hid);
         core = std::make_unique<AppCore> (*settings.settings, std::move (backends));
+
+        // The session took both units into use; as the maintenance dialogs do, it lets go of
+        // them so that only the job talks to them from here on.
+        core->session->excludedIds.set ({SimulatedHidRig::idOf (*receiver), SimulatedHidRig::idOf (*transmitter)});
+        requestsOffTheBackgroundThread = 0;
     }
 
     void noteThread()

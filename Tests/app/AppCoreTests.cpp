@@ -258,6 +258,10 @@ TEST (AppCore, ItsFirmwareUpdaterNeverSendsThePlaceholderToAUnit)
     TestSettings test;
     AppCore core (*test.settings, std::move (backends));
 
+    // The session took the unit into use and talked to it; the dialog gives it to the updater.
+    core.session->excludedIds.set ({SimulatedHidRig::idOf (unit)});
+    unit.clearWrittenReports();
+
     std::optional<VEL2FirmwareUpdater::State> finished;
     core.firmwareUpdater->finished.connect ([&] (VEL2FirmwareUpdater::State state) { finished = state; });
     core.firmwareUpdater->hidId.set (SimulatedHidRig::idOf (unit));

@@ -218,13 +218,15 @@ TEST (ZelkCorvaneSession, APollCannotSwallowTheFirmwareQueryReplies)
     tx.setFaults (faults);
     std::atomic<bool> stop{false};
     std::atomic<int> polls{0};
-    std::thread poller ([&] {
-        while (! stop)
+    std::thread poller (
+        [&]
         {
-            device->poll();
-            ++polls;
-        }
-    });
+            while (!stop)
+            {
+                device->poll();
+                ++polls;
+            }
+        });
 
     while (polls == 0)
         std::this_thread::yield();
