@@ -137,7 +137,6 @@ private:
     std::unique_ptr<HidDevices::ScopedOpen> open;
     juce::String serialNumber;
     Vel2::DeviceKind kind = Vel2::DeviceKind::None;
-    CommandReply commandReply{};
     std::array<juce::uint8, 16> loaderReply{};
     juce::uint32 otaOffset = 0;
     int retries = 0;

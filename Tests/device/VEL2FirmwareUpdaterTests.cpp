@@ -184,6 +184,21 @@ TEST_F (FirmwareUpdate, UpdatesAReceiverWhoseLastOtaChunkEndsAtTheImagesEnd)
         EXPECT_EQ (chunk.payload.size(), 1536u);
 }
 
+TEST_F (FirmwareUpdate, OtaResumesWhereTheUnitSaysItStopped)
+{
+    auto& unit = rig.addUnit (oldTransmitter());
+    const auto image = readAll (rig.updater.openImage (ImageType::OtaTransmitter));
+    const std::uint32_t resumeAt = 10 * 1536;
+    ASSERT_GT (image.size(), resumeAt + 1536);
+    SimulatedFirmware::setOtaOffset (unit, resumeAt);
+
+    ASSERT_EQ (rig.update (unit), State::Done);
+    const auto chunks = requestsOf (unit, 7);
+    ASSERT_FALSE (chunks.empty());
+    EXPECT_EQ (chunks.front().payload, Bytes (image.begin() + resumeAt, image.begin() + resumeAt + 1536));
+    EXPECT_EQ (chunks.size(), (image.size() - resumeAt + 1535) / 1536);
+}
+
 TEST_F (FirmwareUpdate, FramesBothLoadersWithTheirLengthAndXor)
 {
     auto& unit = rig.addUnit (oldTransmitter());
