@@ -9,12 +9,6 @@
 
 namespace
 {
-std::uint32_t readLittleEndian32 (const juce::uint8* bytes)
-{
-    return (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16) |
-           ((std::uint32_t) bytes[3] << 24);
-}
-
 // Reads replies until one is accepted or the time is up; the rest are dropped.
 template <typename Accept>
 bool readUntilAccepted (HidDevices& hid, int id, std::uint32_t timeoutMs, Accept&& accept)
@@ -70,7 +64,8 @@ bool waitForAck (HidDevices& hid, int id, BulkTransfer::AckLetter letter, BulkTr
                               [&] (const juce::uint8* report)
                               {
                                   return report[1] == 'A' && (!letter.compare || report[0] == letter.letter) &&
-                                         (!value.compare || readLittleEndian32 (report + 2) == value.value);
+                                         (!value.compare ||
+                                          juce::ByteOrder::littleEndianInt (report + 2) == value.value);
                               });
 }
 
@@ -81,12 +76,12 @@ std::optional<std::uint32_t> creditFromReport (const juce::uint8* report, std::u
     if (report[0] != 'C')
         return {};
 
-    const auto reportedBlock = readLittleEndian32 (report + 10);
+    const auto reportedBlock = juce::ByteOrder::littleEndianInt (report + 10);
     if (reportedBlock != 0 && reportedBlock != blockStart)
         return {};
 
-    const auto received = readLittleEndian32 (report + 2);
-    const auto acknowledged = readLittleEndian32 (report + 6);
+    const auto received = juce::ByteOrder::littleEndianInt (report + 2);
+    const auto acknowledged = juce::ByteOrder::littleEndianInt (report + 6);
     const auto pending = (std::int32_t) (received - acknowledged);
     if (pending < 0 || pending >= creditWindow)
         return {};

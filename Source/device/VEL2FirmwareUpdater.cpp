@@ -50,18 +50,6 @@ const juce::StringArray& namePartsOf (VEL2FirmwareUpdater::ImageType type)
     return index < std::size (parts) ? parts[index] : invalid;
 }
 
-std::uint32_t readLittleEndian32 (const juce::uint8* bytes)
-{
-    return (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16) |
-           ((std::uint32_t) bytes[3] << 24);
-}
-
-std::uint32_t readBigEndian32 (const juce::uint8* bytes)
-{
-    return ((std::uint32_t) bytes[0] << 24) | ((std::uint32_t) bytes[1] << 16) | ((std::uint32_t) bytes[2] << 8) |
-           (std::uint32_t) bytes[3];
-}
-
 void writeLittleEndian32 (juce::uint8* bytes, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -396,7 +384,7 @@ bool VEL2FirmwareUpdater::readOtaOffset()
     if (!reply)
         return false;
 
-    otaOffset = readBigEndian32 (reply->data() + 2);
+    otaOffset = juce::ByteOrder::bigEndianInt (reply->data() + 2);
     return true;
 }
 
@@ -519,7 +507,8 @@ bool VEL2FirmwareUpdater::verifyBlock (juce::uint32 startAddress,
     const bool replied = sendLoaderCommand (radio ? 'A' : 'V', range, 8);
 
     if (replied)
-        present = (std::uint32_t) crc32 (0L, data.data(), (uInt) data.size()) == readLittleEndian32 (&loaderReply[2]);
+        present = (std::uint32_t) crc32 (0L, data.data(), (uInt) data.size()) ==
+                  juce::ByteOrder::littleEndianInt (&loaderReply[2]);
 
     if (padded)
         data.pop_back();
@@ -629,7 +618,7 @@ bool VEL2FirmwareUpdater::waitForOtaReply (std::optional<juce::uint8>& status)
             if (reply[0] != 'A' && reply[0] != 'C')
                 return false;
 
-            otaOffset = readBigEndian32 (reply + 2);
+            otaOffset = juce::ByteOrder::bigEndianInt (reply + 2);
             return true;
         }
 

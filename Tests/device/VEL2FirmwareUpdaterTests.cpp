@@ -34,12 +34,6 @@ SimulatedUnit::Settings oldReceiver()
     return settings;
 }
 
-std::uint32_t littleEndian32 (const Bytes& bytes, size_t at)
-{
-    return (std::uint32_t) bytes[at] | ((std::uint32_t) bytes[at + 1] << 8) | ((std::uint32_t) bytes[at + 2] << 16) |
-           ((std::uint32_t) bytes[at + 3] << 24);
-}
-
 Bytes readAll (std::unique_ptr<juce::InputStream> stream)
 {
     juce::MemoryBlock block;
@@ -269,12 +263,13 @@ TEST_F (FirmwareUpdate, VerifiesOddMainBlocksWithOneErasedByteAndRadioBlocksAsTh
     {
         for (const auto& request : requestsOf (unit, 3, (juce::uint8) letter))
         {
-            const auto start = littleEndian32 (request.payload, 1);
+            const auto start = juce::ByteOrder::littleEndianInt (request.payload.data() + 1);
             const auto block =
                 std::find_if (blocks.begin(), blocks.end(), [&] (auto& b) { return b.startAddress == start; });
             ASSERT_NE (block, blocks.end()) << letter << " " << start;
             const auto size = (std::uint32_t) block->data.size();
-            EXPECT_EQ (littleEndian32 (request.payload, 5), padOdd && size % 2 == 1 ? size + 1 : size);
+            EXPECT_EQ (juce::ByteOrder::littleEndianInt (request.payload.data() + 5),
+                       padOdd && size % 2 == 1 ? size + 1 : size);
         }
     }
 }
@@ -295,8 +290,8 @@ TEST_F (FirmwareUpdate, WritesWholePagesFilledWithErasedBytes)
 
         ASSERT_LT (blockIndex, main.size());
         const auto& block = main[blockIndex++];
-        const auto length = littleEndian32 (r->payload, 5);
-        EXPECT_EQ (littleEndian32 (r->payload, 1), block.startAddress);
+        const auto length = juce::ByteOrder::littleEndianInt (r->payload.data() + 5);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (r->payload.data() + 1), block.startAddress);
         EXPECT_EQ (length, (block.data.size() + 255) / 256 * 256);
         EXPECT_EQ (r->payload[9], 0);  // radio flag
         EXPECT_EQ (r->payload[10], 0); // header only
@@ -322,8 +317,8 @@ TEST_F (FirmwareUpdate, WritesWholePagesFilledWithErasedBytes)
     // The radio image is prepared once with an empty header-only command before its blocks.
     const auto radioWrites = requestsOf (unit, 3, 'N');
     ASSERT_EQ (radioWrites.size(), blocksOf (ImageType::RadioTransmitter).size() + 1);
-    EXPECT_EQ (littleEndian32 (radioWrites[0].payload, 1), 0u);
-    EXPECT_EQ (littleEndian32 (radioWrites[0].payload, 5), 0u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (radioWrites[0].payload.data() + 1), 0u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (radioWrites[0].payload.data() + 5), 0u);
     EXPECT_EQ (radioWrites[0].payload[9], 0);
     EXPECT_EQ (radioWrites[0].payload[10], 1);
     EXPECT_EQ (radioWrites[1].payload[9], 1);

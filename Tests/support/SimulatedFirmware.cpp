@@ -109,12 +109,6 @@ void appendBigEndian32 (Bytes& bytes, std::uint32_t value)
         bytes.push_back ((std::uint8_t) (value >> (8 * i)));
 }
 
-std::uint32_t readLittleEndian32 (const Bytes& bytes, size_t at)
-{
-    return (std::uint32_t) bytes[at] | ((std::uint32_t) bytes[at + 1] << 8) | ((std::uint32_t) bytes[at + 2] << 16) |
-           ((std::uint32_t) bytes[at + 3] << 24);
-}
-
 Bytes littleEndian32 (std::uint32_t value)
 {
     Bytes bytes;
@@ -314,7 +308,8 @@ void verifyRange (SimulatedUnit& unit, const SimulatedRequest& request)
                           return unit.queueReply (3, {letter, 'N'});
 
                       const auto bytes = state.memory[letter == 'A' ? 1 : 0].read (
-                          readLittleEndian32 (request.payload, 1), readLittleEndian32 (request.payload, 5));
+                          juce::ByteOrder::littleEndianInt (request.payload.data() + 1),
+                          juce::ByteOrder::littleEndianInt (request.payload.data() + 5));
                       auto crc = (std::uint32_t) crc32 (0L, bytes.data(), (uInt) bytes.size());
                       if (state.faults.badCrc)
                           crc ^= 1;
@@ -335,8 +330,9 @@ void startBlockWrite (SimulatedUnit& unit, const SimulatedRequest& request)
                       BlockWrite block;
                       block.letter = letter;
                       block.radio = letter == 'N';
-                      block.start = readLittleEndian32 (request.payload, 1);
-                      block.length = std::min (readLittleEndian32 (request.payload, 5), largestRange);
+                      block.start = juce::ByteOrder::littleEndianInt (request.payload.data() + 1);
+                      block.length =
+                          std::min (juce::ByteOrder::littleEndianInt (request.payload.data() + 5), largestRange);
                       const bool headerOnly = request.payload[10] != 0;
 
                       answer (unit, state.faults, 3, letter);
