@@ -1,7 +1,5 @@
-#include "app/AppCore.h"
 #include "audio/UGGEncoderAudioFormatReader.h"
-#include "support/NullAudioDeviceType.h"
-#include "support/TestSettings.h"
+#include "support/NullDeviceCore.h"
 #include "support/UggFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +8,9 @@ TEST (AppCoreFormats, OpensRecordingsThroughTheUggFormatRegisteredAfterWav)
 {
     NullAudioDeviceType::Options options;
     options.manualPacing = true;
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (options, "Null Output");
 
-    auto& formats = *core.formatManager;
+    auto& formats = *test.core->formatManager;
     ASSERT_GE (formats.getNumKnownFormats(), 2);
     EXPECT_EQ (formats.getKnownFormat (0)->getFormatName(), "WAV file");
     EXPECT_EQ (formats.getKnownFormat (1)->getFormatName(), "UGG file");
