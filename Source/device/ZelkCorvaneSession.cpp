@@ -14,125 +14,128 @@ constexpr juce::uint32 unitAbsentLimitMs = 5000;
 constexpr juce::uint32 settleAfterSeenMs = 2000;
 constexpr juce::uint32 giveUpAfterMs = 13000;
 
-/** Copies the device's value to the slot, then links them both ways (slot follows first). */
-template <typename T>
-void linkBothWays (Property<T>& slotValue, Property<T>& deviceValue)
+// The settings a slot shares with its device object, as (slot, device) pairs in binding order.
+// Battery is not among them: it follows the device one way only.
+template <typename Visit>
+void forEachCommonPair (DeviceSlot& slot, Vel2& device, Visit&& visit)
+{
+    visit (slot.clock, device.clock);
+    visit (slot.name, device.name);
+    visit (slot.markerButton, device.markerButton);
+}
+
+template <typename Visit>
+void forEachReceiverPair (DeviceSlot& slot, Vel2Rx& device, Visit&& visit)
+{
+    visit (slot.backlight, device.backlight);
+    visit (slot.outputGainMode, device.outputGainMode);
+    visit (slot.outputCoarseGain, device.outputCoarseGain);
+    visit (slot.outputFineGain, device.outputFineGain);
+    visit (slot.mergedOutput, device.mergedOutput);
+    visit (slot.safetyChannel, device.safetyChannel);
+}
+
+template <typename Visit>
+void forEachTransmitterPair (DeviceSlot& slot, Vel2Tx& device, Visit&& visit)
+{
+    visit (slot.recording, device.recording);
+    visit (slot.uncompressedRecording, device.uncompressedRecording);
+    visit (slot.ledsBrightness, device.ledsBrightness);
+    visit (slot.alwaysRecord, device.alwaysRecord);
+    visit (slot.padOff, device.padOff);
+    visit (slot.pulse, device.pulse);
+    visit (slot.buttonNone, device.buttonNone);
+}
+
+const auto copyToSlot = [] (auto& slotValue, auto& deviceValue) { slotValue.set (deviceValue.get()); };
+
+/** Both ways: the slot follows the device first, then the device follows the slot. */
+const auto linkBothWays = [] (auto& slotValue, auto& deviceValue)
 {
     slotValue.bindTo (deviceValue);
     deviceValue.bindTo (slotValue);
-}
+};
 
-template <typename T>
-void unlink (Property<T>& slotValue, Property<T>& deviceValue)
+const auto unlink = [] (auto& slotValue, auto& deviceValue)
 {
     slotValue.unbind();
     deviceValue.unbind();
+};
+
+/** Drops every listener of these slot Properties' changed Signals (the interface's included). */
+template <typename... Properties>
+void dropListeners (Properties&... properties)
+{
+    (properties.changed.disconnectAll(), ...);
 }
 
 void bindCommon (DeviceSlot& slot, Vel2& device)
 {
-    slot.name.set (device.name.get());
-    slot.battery.set (device.battery.get());
-    slot.clock.set (device.clock.get());
-    slot.markerButton.set (device.markerButton.get());
+    copyToSlot (slot.name, device.name);
+    copyToSlot (slot.battery, device.battery);
+    copyToSlot (slot.clock, device.clock);
+    copyToSlot (slot.markerButton, device.markerButton);
+    slot.battery.bindTo (device.battery);
+    forEachCommonPair (slot, device, linkBothWays);
+}
 
-    slot.battery.bindTo (device.battery); // read only: the slot follows, never the reverse
-    linkBothWays (slot.clock, device.clock);
-    linkBothWays (slot.name, device.name);
-    linkBothWays (slot.markerButton, device.markerButton);
+void unbindCommon (DeviceSlot& slot, Vel2& device)
+{
+    slot.battery.unbind();
+    forEachCommonPair (slot, device, unlink);
+    dropListeners (slot.present, slot.name, slot.battery, slot.clock);
 }
 
 void bindReceiver (DeviceSlot& slot, Vel2Rx& device)
 {
     bindCommon (slot, device);
-    slot.backlight.set (device.backlight.get());
-    slot.outputGainMode.set (device.outputGainMode.get());
-    slot.outputCoarseGain.set (device.outputCoarseGain.get());
-    slot.outputFineGain.set (device.outputFineGain.get());
-    slot.mergedOutput.set (device.mergedOutput.get());
-    slot.safetyChannel.set (device.safetyChannel.get());
-
-    linkBothWays (slot.backlight, device.backlight);
-    linkBothWays (slot.outputGainMode, device.outputGainMode);
-    linkBothWays (slot.outputCoarseGain, device.outputCoarseGain);
-    linkBothWays (slot.outputFineGain, device.outputFineGain);
-    linkBothWays (slot.mergedOutput, device.mergedOutput);
-    linkBothWays (slot.safetyChannel, device.safetyChannel);
-}
-
-void bindTransmitter (DeviceSlot& slot, Vel2Tx& device)
-{
-    bindCommon (slot, device);
-    slot.recording.set (device.recording.get());
-    slot.uncompressedRecording.set (device.uncompressedRecording.get());
-    slot.ledsBrightness.set (device.ledsBrightness.get());
-    slot.alwaysRecord.set (device.alwaysRecord.get());
-    slot.padOff.set (device.padOff.get());
-    slot.buttonNone.set (device.buttonNone.get());
-
-    linkBothWays (slot.recording, device.recording);
-    linkBothWays (slot.uncompressedRecording, device.uncompressedRecording);
-    linkBothWays (slot.ledsBrightness, device.ledsBrightness);
-    linkBothWays (slot.alwaysRecord, device.alwaysRecord);
-    linkBothWays (slot.padOff, device.padOff);
-    linkBothWays (slot.pulse, device.pulse); // not copied first: the slot takes the device's value
-    linkBothWays (slot.buttonNone, device.buttonNone);
-}
-
-/** Undoes the common links and drops every listener of the common slot Signals. */
-void unbindCommon (DeviceSlot& slot, Vel2& device)
-{
-    slot.battery.unbind();
-    unlink (slot.clock, device.clock);
-    unlink (slot.name, device.name);
-    unlink (slot.markerButton, device.markerButton);
-
-    slot.present.changed.disconnectAll();
-    slot.name.changed.disconnectAll();
-    slot.battery.changed.disconnectAll();
-    slot.clock.changed.disconnectAll();
+    forEachReceiverPair (slot, device, copyToSlot);
+    forEachReceiverPair (slot, device, linkBothWays);
 }
 
 void unbindReceiver (DeviceSlot& slot, Vel2Rx& device)
 {
     unbindCommon (slot, device);
-    unlink (slot.backlight, device.backlight);
-    unlink (slot.outputGainMode, device.outputGainMode);
-    unlink (slot.outputCoarseGain, device.outputCoarseGain);
-    unlink (slot.outputFineGain, device.outputFineGain);
-    unlink (slot.mergedOutput, device.mergedOutput);
-    unlink (slot.safetyChannel, device.safetyChannel);
+    forEachReceiverPair (slot, device, unlink);
+    dropListeners (slot.backlight,
+                   slot.outputGainMode,
+                   slot.outputCoarseGain,
+                   slot.outputFineGain,
+                   slot.mergedOutput,
+                   slot.safetyChannel);
+}
 
-    slot.backlight.changed.disconnectAll();
-    slot.outputGainMode.changed.disconnectAll();
-    slot.outputCoarseGain.changed.disconnectAll();
-    slot.outputFineGain.changed.disconnectAll();
-    slot.mergedOutput.changed.disconnectAll();
-    slot.safetyChannel.changed.disconnectAll();
+void bindTransmitter (DeviceSlot& slot, Vel2Tx& device)
+{
+    bindCommon (slot, device);
+
+    // pulse is not copied first: binding the slot to the device takes the device's value.
+    forEachTransmitterPair (slot,
+                            device,
+                            [&] (auto& slotValue, auto& deviceValue)
+                            {
+                                if ((void*) &slotValue != (void*) &slot.pulse)
+                                    copyToSlot (slotValue, deviceValue);
+                            });
+    forEachTransmitterPair (slot, device, linkBothWays);
 }
 
 void unbindTransmitter (DeviceSlot& slot, Vel2Tx& device)
 {
     unbindCommon (slot, device);
-    unlink (slot.recording, device.recording);
-    unlink (slot.uncompressedRecording, device.uncompressedRecording);
-    unlink (slot.ledsBrightness, device.ledsBrightness);
-    unlink (slot.alwaysRecord, device.alwaysRecord);
-    unlink (slot.padOff, device.padOff);
-    unlink (slot.pulse, device.pulse);
-    unlink (slot.buttonNone, device.buttonNone);
+    forEachTransmitterPair (slot, device, unlink);
 
     // Emptying massStorageState's listeners also removes the session's own storage listener.
-    slot.recording.changed.disconnectAll();
-    slot.uncompressedRecording.changed.disconnectAll();
-    slot.markerButton.changed.disconnectAll();
-    slot.ledsBrightness.changed.disconnectAll();
-    slot.alwaysRecord.changed.disconnectAll();
-    slot.padOff.changed.disconnectAll();
-    slot.pulse.changed.disconnectAll();
-    slot.massStorageState.changed.disconnectAll();
-    slot.drivePath.changed.disconnectAll();
-    slot.buttonNone.changed.disconnectAll();
+    dropListeners (slot.recording,
+                   slot.uncompressedRecording,
+                   slot.markerButton,
+                   slot.ledsBrightness,
+                   slot.alwaysRecord,
+                   slot.padOff,
+                   slot.pulse,
+                   slot.massStorageState,
+                   slot.drivePath,
+                   slot.buttonNone);
 }
 
 bool contains (const std::vector<int>& ids, int id)
