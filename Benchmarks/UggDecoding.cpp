@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -121,7 +123,8 @@ void readSequentially (benchmark::State& state)
     setRealtime (state, samples);
 }
 
-// One read at a random place: a seek through the page searches.
+// One read at a random place: a seek through the page searches, then the two seconds of pages
+// before it decoded for the codec to settle, then the page itself.
 void seekAndRead (benchmark::State& state)
 {
     auto reader = openReader (oneHourFile());
@@ -130,8 +133,29 @@ void seekAndRead (benchmark::State& state)
     juce::Random random (42);
 
     for (auto _ : state)
-        reader->read (
-            channels, 1, random.nextInt64() % (reader->lengthInSamples - 1024) & ~(juce::int64) 0, 1024, false);
+    {
+        // Non-negative, so that every read is a seek into the recording rather than before it.
+        const auto start =
+            (random.nextInt64() & std::numeric_limits<juce::int64>::max()) % (reader->lengthInSamples - 1024);
+        reader->read (channels, 1, start, 1024, false);
+    }
+}
+
+// The player's skip back by a second from where it plays, and on again: every read a jump, whose
+// pages the table already knows, so the time is that of the pages decoded before it.
+void skipBackOneSecond (benchmark::State& state)
+{
+    auto reader = openReader (oneHourFile());
+    std::vector<int> block (1024);
+    int* channels[] = {block.data()};
+    const juce::int64 playing = reader->lengthInSamples / 2;
+    bool back = false;
+
+    for (auto _ : state)
+    {
+        reader->read (channels, 1, back ? playing - (juce::int64) rate : playing, 1024, false);
+        back = !back;
+    }
 }
 } // namespace
 
@@ -139,5 +163,6 @@ BENCHMARK (decodeThroughput);
 BENCHMARK (openOneHour)->Unit (benchmark::kMicrosecond);
 BENCHMARK (readSequentially);
 BENCHMARK (seekAndRead)->Unit (benchmark::kMicrosecond);
+BENCHMARK (skipBackOneSecond)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

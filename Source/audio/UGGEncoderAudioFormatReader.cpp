@@ -15,6 +15,9 @@ constexpr int pcmBytesPerSample = 3;
 constexpr int pcmPageBytes = 4080; // what a plain PCM page without its lacing table stands for
 constexpr int rawHeaderSearchBytes = 55;
 constexpr int lastRawHeaderOffset = 46;
+// Bounds the pages walked before a jump when they hold little or no sound: 2 s of one-frame
+// pages is about 470.
+constexpr int maxWarmUpPages = 512;
 
 struct HeaderForm
 {
@@ -337,7 +340,7 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
             if (!page.known || !next.known || page.firstSample > start || start >= next.firstSample)
                 continue;
 
-            decodePage (page, next.firstSample);
+            decodePage (i, next.firstSample);
             const auto take = (int) std::min<juce::int64> (next.firstSample - start, remaining);
             copyFromCache (dest, start, take);
             start += take;
@@ -351,10 +354,17 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
     return remaining == 0;
 }
 
-void UGGEncoderAudioFormat::Reader::decodePage (const PageEntry& page, juce::int64 endSample)
+void UGGEncoderAudioFormat::Reader::decodePage (juce::int64 index, juce::int64 endSample)
 {
+    const auto& page = pages[(size_t) index];
+
     if (cacheHolds (page.firstSample, endSample))
         return;
+
+    if (!isPCM && index != lastDecodedPage + 1)
+        warmUpBefore (index);
+
+    lastDecodedPage = index;
 
     if (!cache.empty() && cache.back().endSample != page.firstSample)
         cache.clear();
@@ -373,12 +383,7 @@ void UGGEncoderAudioFormat::Reader::decodePage (const PageEntry& page, juce::int
 
     if (page.packetBytes > 0)
     {
-        if (packet.size() < (size_t) page.packetBytes)
-            packet.resize ((size_t) page.packetBytes);
-
-        // A packet cut short by the end of the file decodes from what is there.
-        input->setPosition (page.dataPosition);
-        const auto got = std::max (0, input->read (packet.data(), page.packetBytes));
+        const auto got = readPacket (page);
 
         if (isPCM)
         {
@@ -401,6 +406,51 @@ void UGGEncoderAudioFormat::Reader::decodePage (const PageEntry& page, juce::int
     }
 
     cache.push_back (block);
+}
+
+void UGGEncoderAudioFormat::Reader::warmUpBefore (juce::int64 index)
+{
+    // The pages that hold warmUpSamples of sound before this one, as far back as they are known.
+    auto first = index;
+    juce::int64 samples = 0;
+
+    const auto walkBack = [&]
+    {
+        while (first > 0 && index - first < maxWarmUpPages && samples < warmUpSamples &&
+               pages[(size_t) first - 1].known)
+            samples += uggMaxDecodedSamples (pages[(size_t) --first].packetBytes);
+    };
+
+    walkBack();
+
+    // After a jump the table may not know them yet.
+    if (first > 0 && index - first < maxWarmUpPages && samples < warmUpSamples)
+    {
+        const auto before = pages[(size_t) first].firstSample;
+        const auto missing = warmUpSamples - samples;
+        findPages (before > missing ? before - missing : 0, before);
+        walkBack();
+    }
+
+    // From a fresh state, as a read from the start would have had it at the stream's start.
+    uggPrepareDecoder (*codec, (std::uint32_t) sampleRate);
+
+    for (auto i = first; i < index; ++i)
+    {
+        const auto got = readPacket (pages[(size_t) i]);
+        warmUpOutput.resize (std::max (warmUpOutput.size(), (size_t) uggMaxDecodedSamples (got)));
+        uggDecodeBlock (warmUpOutput.data(), packet.data(), got, *codec);
+    }
+}
+
+int UGGEncoderAudioFormat::Reader::readPacket (const PageEntry& page)
+{
+    if (packet.size() < (size_t) page.packetBytes)
+        packet.resize ((size_t) page.packetBytes);
+
+    // A packet cut short by the end of the file decodes from what is there.
+    input->setPosition (page.dataPosition);
+    return std::max (0, input->read (packet.data(), page.packetBytes));
 }
 
 bool UGGEncoderAudioFormat::Reader::cacheHolds (juce::int64 start, juce::int64 end) const

@@ -19,7 +19,10 @@ namespace zelk
 
     The codec's adaptation carries from page to page in the order pages are decoded, so what a
     compressed page decodes to depends on what was decoded before it: the cache spares repeated
-    reads of the same pages from decoding again.
+    reads of the same pages from decoding again, and a page that does not follow the last one
+    decoded (a seek, or a first read that does not start at the beginning) is reached from a
+    fresh state through the pages before it, so that it sounds as it does in a read from the
+    start. Reads that go on where the last one stopped decode nothing more than their pages.
 */
 class UGGEncoderAudioFormat::Reader : public juce::AudioFormatReader
 {
@@ -37,6 +40,12 @@ public:
                       int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile,
                       int numSamples) override;
+
+    /** How much sound before a compressed page that does not follow the last one decoded is
+        decoded first (into scratch space), for the codec's adaptation to settle: 2 s at the
+        format's 48 kHz. From the stream's start the result is exact; after this much it is
+        within the codec's own coding noise (about 0.002 of full scale at worst on test tones). */
+    static constexpr int warmUpSamples = 96000;
 
     /** The stream is 24-bit PCM rather than compressed. */
     bool isPCM = false;
@@ -67,7 +76,9 @@ private:
     juce::int64 getFirstSample (const UggPageHeader& page) const;
     void recordPage (const UggPageHeader& page);
     juce::int64 findPages (juce::int64 start, juce::int64 end);
-    void decodePage (const PageEntry& page, juce::int64 endSample);
+    void decodePage (juce::int64 index, juce::int64 endSample);
+    void warmUpBefore (juce::int64 index);
+    int readPacket (const PageEntry& page);
     bool cacheHolds (juce::int64 start, juce::int64 end) const;
     void copyFromCache (int* dest, juce::int64 start, int count) const;
 
@@ -82,6 +93,8 @@ private:
     std::deque<CachedBlock> cache;
     int nextSlot = 0;
     std::unique_ptr<std::int32_t[]> decodeBuffer;
+    juce::int64 lastDecodedPage = -1;       // page table index of the last page decoded into the cache
+    std::vector<std::int32_t> warmUpOutput; // scratch for the pages decoded before a jump
     std::mutex lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader)

@@ -93,11 +93,6 @@ std::int32_t normByDoubling (std::int32_t x)
     return n;
 }
 
-std::uint32_t nextNoise (std::uint32_t r)
-{
-    return (r & 1) != 0 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-}
-
 class UggCodec : public ::testing::Test
 {
 protected:
@@ -234,9 +229,9 @@ TEST_F (UggCodec, NoiseRegisterAdvancesOncePerSample)
 
     auto expected = uggNoiseSeed;
     for (int i = 0; i < 204; ++i)
-        expected = nextNoise (expected);
+        expected = UggTestData::nextNoise (expected);
 
-    EXPECT_EQ (nextNoise (nextNoise (1)), 0x76DC4190u);
+    EXPECT_EQ (UggTestData::nextNoise (UggTestData::nextNoise (1)), 0x76DC4190u);
     EXPECT_EQ (uggNoiseRegister().load(), expected);
     EXPECT_EQ (state.dither, (std::int32_t) expected >> 22);
 }
@@ -261,7 +256,7 @@ TEST_F (UggCodec, NoiseRegisterLosesNoStepUnderConcurrentDecoders)
 
     auto expected = uggNoiseSeed;
     for (int i = 0; i < 2 * packetsPerThread * 816; ++i)
-        expected = nextNoise (expected);
+        expected = UggTestData::nextNoise (expected);
     EXPECT_EQ (uggNoiseRegister().load(), expected);
 }
 
@@ -331,7 +326,8 @@ TEST_F (UggCodec, CoefficientByteReplacesATopByteTwoStepsAway)
     state.frameCounter = 0; // a frame at count 0 refreshes nothing
     const auto atZero = run (0x30);
     const auto other = run (0x70);
-    EXPECT_TRUE (std::equal (std::begin (other.reflection), std::end (other.reflection), std::begin (atZero.reflection)));
+    EXPECT_TRUE (
+        std::equal (std::begin (other.reflection), std::end (other.reflection), std::begin (atZero.reflection)));
 }
 
 TEST_P (UggGolden, MatchesTheIndependentModelSampleForSample)

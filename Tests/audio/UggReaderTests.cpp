@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -68,6 +69,34 @@ protected:
     }
 
     juce::TemporaryFile temp{".UGG"};
+};
+
+constexpr int pageSamples = 17 * 204;
+constexpr double fullScale = 2147483648.0;
+
+// A seek further into a compressed recording than the pages decoded first reach back leaves the
+// codec's adaptation slightly apart from that of a read from the start: the largest difference
+// measured on this tone is 0.0010 of full scale (0.0020 on a sweep with noise), about the codec's
+// own coding noise, where without those pages it was 0.5. The dither differs too, by 5e-7 at most.
+constexpr double seekTolerance = 0.002;
+
+// 40 pages (2.9 s) of a tone, made once: longer than the pages decoded before a jump.
+const UggFileWriter::Recording& longCodec()
+{
+    static const auto recording = UggFileWriter::makeCodec (UggTestData::makeSine (40 * pageSamples, 440.0, 0.5), {});
+    return recording;
+}
+
+struct SeekCase
+{
+    const char* name;
+    int page;
+    int offset;
+    int count;
+};
+
+class UggReaderSeek : public UggReader, public ::testing::WithParamInterface<SeekCase>
+{
 };
 
 struct FormCase
@@ -215,16 +244,78 @@ TEST_F (UggReader, CodecSeekDecodesTheRightPage)
     const auto recording = codec (204 * 17 * 5);
     auto reader = write (recording);
 
-    // The fourth sound page decoded first, from a fresh state, is what the reader delivers there.
-    const auto& page = recording.pages[4];
-    zelk::UggDecoderState state;
-    zelk::uggPrepareDecoder (state, 48000);
-    std::vector<std::int32_t> direct ((size_t) zelk::uggMaxDecodedSamples ((int) page.body.getSize()));
-    zelk::uggDecodeBlock (
-        direct.data(), static_cast<const std::uint8_t*> (page.body.getData()), (int) page.body.getSize(), state);
+    // The fourth sound page read first: the pages before it are decoded on the way, which from
+    // the stream's start makes it exactly what a read from the start delivers there.
+    EXPECT_EQ (readRange (*reader, 3 * 3468 + 100, 1000), slice (recording.expected, 3 * 3468 + 100, 1000));
+}
 
-    zelk::uggNoiseRegister() = zelk::uggNoiseSeed;
-    EXPECT_EQ (readRange (*reader, 3 * 3468 + 100, 1000), slice (direct, 100, 1000));
+TEST_P (UggReaderSeek, AFreshReaderDeliversWhatAReadFromTheStartDoes)
+{
+    const auto& c = GetParam();
+    const auto& recording = longCodec();
+    auto reader = write (recording);
+    ASSERT_EQ (reader->lengthInSamples, (juce::int64) recording.expected.size());
+
+    const auto start = (size_t) (c.page * pageSamples + c.offset);
+    bool ok = false;
+    const auto samples = readRange (*reader, (juce::int64) start, c.count, &ok);
+    const auto expected = slice (recording.expected, start, (size_t) c.count);
+    EXPECT_TRUE (ok);
+
+    // When the pages decoded first reach back to the stream's start, the codec goes the same way.
+    if (c.page * pageSamples <= Reader::warmUpSamples)
+    {
+        EXPECT_EQ (samples, expected);
+        return;
+    }
+
+    double largest = 0;
+    for (size_t i = 0; i < samples.size(); ++i)
+        largest = std::max (largest, std::abs ((double) samples[i] - expected[i]) / fullScale);
+
+    EXPECT_LE (largest, seekTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Positions,
+                          UggReaderSeek,
+                          ::testing::Values (SeekCase{"FirstPage", 0, 100, 1000},
+                                             SeekCase{"SecondPage", 1, 0, 500},
+                                             SeekCase{"AcrossABoundary", 3, 3400, 200},
+                                             SeekCase{"LastPageReachingTheStart", 27, 1000, 3000},
+                                             SeekCase{"FirstPageBeyondTheWarmUp", 29, 0, pageSamples},
+                                             SeekCase{"AFewPagesFromThere", 30, 1234, 30000},
+                                             SeekCase{"MidStream", 34, 17, 8000},
+                                             SeekCase{"UpToTheEnd", 39, 3000, 468}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (UggReader, OnlyAJumpDecodesThePagesBeforeIt)
+{
+    auto reader = write (longCodec());
+    auto& noise = zelk::uggNoiseRegister();
+
+    // The dither's register advances once per decoded sample: it counts what a read decoded.
+    const auto decodedBy = [&] (juce::int64 start, int count)
+    {
+        const auto before = noise.load();
+        readRange (*reader, start, count);
+        int steps = 0;
+        for (auto r = before; r != noise.load() && steps <= 1000000; r = UggTestData::nextNoise (r))
+            ++steps;
+        return steps;
+    };
+
+    EXPECT_EQ (decodedBy (100, 100), pageSamples);                         // the first page
+    EXPECT_EQ (decodedBy (pageSamples, 2 * pageSamples), 2 * pageSamples); // on from there
+    EXPECT_EQ (decodedBy (0, 3 * pageSamples), 0);                         // all cached
+
+    const auto jump = decodedBy (33 * pageSamples + 10, 100);
+    EXPECT_GE (jump, Reader::warmUpSamples + pageSamples);
+    EXPECT_LE (jump, Reader::warmUpSamples + 2 * pageSamples);
+
+    EXPECT_EQ (decodedBy (34 * pageSamples, 2 * pageSamples), 2 * pageSamples);
+
+    // Back by one page, to before the cached ones: a jump too.
+    EXPECT_GE (decodedBy (32 * pageSamples, 100), Reader::warmUpSamples + pageSamples);
 }
 
 TEST_F (UggReader, CachedPagesServeRepeatedReadsAcrossABoundary)
@@ -235,12 +326,14 @@ TEST_F (UggReader, CachedPagesServeRepeatedReadsAcrossABoundary)
     EXPECT_EQ (readRange (*reader, 0, 4 * 3468), slice (recording.expected, 0, 4 * 3468));
 
     // Inside the four cached pages and across the second boundary: both pages, in order, as
-    // first decoded (decoding again would carry on the codec's adaptation and differ).
+    // first decoded (decoding again would carry on the dither's noise register and differ).
     EXPECT_EQ (readRange (*reader, 2 * 3468 - 50, 100), slice (recording.expected, 2 * 3468 - 50, 100));
 
-    // Reading on drops the first page; reading it again decodes it with the adapted state.
+    // Reading on drops the first page; going back to it starts the codec afresh rather than
+    // from the state the later pages left, so with the noise register as it was, it is as before.
     readRange (*reader, 5 * 3468, 100);
-    EXPECT_NE (readRange (*reader, 0, 3468), slice (recording.expected, 0, 3468));
+    zelk::uggNoiseRegister() = zelk::uggNoiseSeed;
+    EXPECT_EQ (readRange (*reader, 0, 3468), slice (recording.expected, 0, 3468));
 }
 
 TEST_F (UggReader, ReadPastTheEndDeliversSilenceAndFails)

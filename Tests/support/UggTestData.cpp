@@ -34,6 +34,11 @@ Vector load (const juce::String& name)
     return vector;
 }
 
+std::uint32_t nextNoise (std::uint32_t r)
+{
+    return (r & 1) != 0 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+}
+
 std::vector<std::int32_t> makeSine (int numSamples, double frequency, double amplitude)
 {
     std::vector<std::int32_t> samples ((size_t) numSamples);

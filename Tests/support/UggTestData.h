@@ -17,6 +17,9 @@ struct Vector
 /** Loads NAME.packets and NAME.samples; empty when the files are missing or malformed. */
 Vector load (const juce::String& name);
 
+/** The dither's noise register after one more decoded sample, worked out independently. */
+std::uint32_t nextNoise (std::uint32_t r);
+
 /** A sine of the given frequency and amplitude (fraction of full scale) at 48 kHz. */
 std::vector<std::int32_t> makeSine (int numSamples, double frequency, double amplitude);
 } // namespace UggTestData
