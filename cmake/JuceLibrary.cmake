@@ -2,6 +2,8 @@
 # binary links. The module targets are linked PRIVATE so their sources compile only here; their
 # include directories and definitions are re-exported.
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
 
 add_library(zc_juce STATIC)
 target_link_libraries(zc_juce
@@ -35,8 +37,6 @@ target_compile_definitions(zc_juce
 target_include_directories(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,COMPILE_DEFINITIONS>)
 
-find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZC_JUCE_SYSTEM REQUIRED IMPORTED_TARGET
     flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib freetype2 alsa x11 xext)
 target_link_libraries(zc_juce PUBLIC PkgConfig::ZC_JUCE_SYSTEM ${CMAKE_DL_LIBS} Threads::Threads)
-find_package(Threads REQUIRED)
