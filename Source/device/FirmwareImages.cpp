@@ -1,6 +1,7 @@
 #include "device/FirmwareImages.h"
 
 #include "device/EmbeddedFirmware.h"
+#include "device/KnownDevice.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ std::unique_ptr<juce::MemoryInputStream> openInPlace (const EmbeddedFirmware::Bl
 
 std::unique_ptr<juce::MemoryInputStream> openFirmwareImage (std::uint16_t vendorId, std::uint16_t productId)
 {
-    if (vendorId != ZC_VENDOR_ID || (productId != 0x1E && productId != 0x1F))
+    if (vendorId != makerVendorId || (productId != transmitterProductId && productId != receiverProductId))
         return nullptr;
 
     return openInPlace (EmbeddedFirmware::archive);
