@@ -114,9 +114,7 @@ void VEL2FirmwareUpdater::start()
     }
 
     deviceId = hidId.get();
-    const auto info = hid.getDeviceInfo (deviceId);
-    const bool supported =
-        info.has_value() && (info->productId == transmitterProductId || info->productId == receiverProductId);
+    const bool supported = Vel2::getDeviceKind (hid, deviceId) != Vel2::DeviceKind::None;
 
     // Invented firmware never reaches a real unit: refused before anything is sent to it.
     refused = supported && isPlaceholderFirmware() && !options.unitsAreSimulated;
@@ -311,9 +309,7 @@ void VEL2FirmwareUpdater::hidIdChanged (int id)
         return;
 
     serialNumber = info->serialNumber;
-    kind = info->productId == transmitterProductId ? Vel2::DeviceKind::Transmitter
-           : info->productId == receiverProductId  ? Vel2::DeviceKind::Receiver
-                                                   : Vel2::DeviceKind::None;
+    kind = Vel2::getDeviceKind (hid, id);
 }
 
 bool VEL2FirmwareUpdater::isUnitPresent() const
@@ -557,12 +553,13 @@ bool VEL2FirmwareUpdater::writeBlock (
 
 bool VEL2FirmwareUpdater::uploadOta()
 {
-    const auto info = hid.getDeviceInfo (deviceId);
+    const auto present = Vel2::getDeviceKind (hid, deviceId);
 
-    if (!info || (info->productId != receiverProductId && info->productId != transmitterProductId))
+    if (present == Vel2::DeviceKind::None)
         return false;
 
-    auto stream = openImage (info->productId == receiverProductId ? ImageType::OtaReceiver : ImageType::OtaTransmitter);
+    auto stream =
+        openImage (present == Vel2::DeviceKind::Receiver ? ImageType::OtaReceiver : ImageType::OtaTransmitter);
     if (stream == nullptr)
         return false;
 
