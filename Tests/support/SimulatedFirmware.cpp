@@ -297,54 +297,64 @@ void reportLoaderStatus (SimulatedUnit& unit, const SimulatedRequest&)
                   });
 }
 
+// A command that only the running loader answers; without it the unit refuses the letter.
+template <typename Function>
+void withLoader (SimulatedUnit& unit, std::uint8_t letter, Function&& function)
+{
+    withFirmware (unit,
+                  [&] (FirmwareState& state)
+                  {
+                      if (state.loaderRunning)
+                          function (state);
+                      else
+                          unit.queueReply (3, {letter, 'N'});
+                  });
+}
+
 void verifyRange (SimulatedUnit& unit, const SimulatedRequest& request)
 {
     const auto letter = request.getCommand();
 
-    withFirmware (unit,
-                  [&] (FirmwareState& state)
-                  {
-                      if (!state.loaderRunning)
-                          return unit.queueReply (3, {letter, 'N'});
-
-                      const auto bytes = state.memory[letter == 'A' ? 1 : 0].read (
-                          juce::ByteOrder::littleEndianInt (request.payload.data() + 1),
-                          juce::ByteOrder::littleEndianInt (request.payload.data() + 5));
-                      auto crc = (std::uint32_t) crc32 (0L, bytes.data(), (uInt) bytes.size());
-                      if (state.faults.badCrc)
-                          crc ^= 1;
-                      answer (unit, state.faults, 3, letter, littleEndian32 (crc));
-                  });
+    withLoader (unit,
+                letter,
+                [&] (FirmwareState& state)
+                {
+                    const auto bytes = state.memory[letter == 'A' ? 1 : 0].read (
+                        juce::ByteOrder::littleEndianInt (request.payload.data() + 1),
+                        juce::ByteOrder::littleEndianInt (request.payload.data() + 5));
+                    auto crc = (std::uint32_t) crc32 (0L, bytes.data(), (uInt) bytes.size());
+                    if (state.faults.badCrc)
+                        crc ^= 1;
+                    answer (unit, state.faults, 3, letter, littleEndian32 (crc));
+                });
 }
 
 void startBlockWrite (SimulatedUnit& unit, const SimulatedRequest& request)
 {
     const auto letter = request.getCommand();
 
-    withFirmware (unit,
-                  [&] (FirmwareState& state)
-                  {
-                      if (!state.loaderRunning)
-                          return unit.queueReply (3, {letter, 'N'});
+    withLoader (unit,
+                letter,
+                [&] (FirmwareState& state)
+                {
+                    BlockWrite block;
+                    block.letter = letter;
+                    block.radio = letter == 'N';
+                    block.start = juce::ByteOrder::littleEndianInt (request.payload.data() + 1);
+                    block.length =
+                        std::min (juce::ByteOrder::littleEndianInt (request.payload.data() + 5), largestRange);
+                    const bool headerOnly = request.payload[10] != 0;
 
-                      BlockWrite block;
-                      block.letter = letter;
-                      block.radio = letter == 'N';
-                      block.start = juce::ByteOrder::littleEndianInt (request.payload.data() + 1);
-                      block.length =
-                          std::min (juce::ByteOrder::littleEndianInt (request.payload.data() + 5), largestRange);
-                      const bool headerOnly = request.payload[10] != 0;
+                    answer (unit, state.faults, 3, letter);
+                    if (!isAnswered (state.faults, letter))
+                        return;
 
-                      answer (unit, state.faults, 3, letter);
-                      if (!isAnswered (state.faults, letter))
-                          return;
+                    if (headerOnly || block.length == 0)
+                        return sendBlockAck (unit, state, letter, block.start);
 
-                      if (headerOnly || block.length == 0)
-                          return sendBlockAck (unit, state, letter, block.start);
-
-                      state.block = block;
-                      sendCredit (unit, state);
-                  });
+                    state.block = block;
+                    sendCredit (unit, state);
+                });
 }
 
 const SimulatedHandlerRegistration loaderUpload{3, 'U', prepareLoaderUpload};
