@@ -36,11 +36,6 @@ constexpr HeaderForm headerForms[] = {
     {"PCM ", 4, 0, 12, 17, true},
 };
 
-std::uint32_t readLE32 (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] | (std::uint32_t) p[1] << 8 | (std::uint32_t) p[2] << 16 | (std::uint32_t) p[3] << 24;
-}
-
 // Positions come from the file's granules, which may be anything: wrap instead of overflowing.
 juce::int64 wrappingSub (std::uint64_t a, std::uint64_t b)
 {
@@ -147,7 +142,7 @@ bool UGGEncoderAudioFormat::Reader::parseHeader (const std::uint8_t* header, int
         if (size < std::max (form.rateOffset + 4, form.channelsOffset + 1))
             return false;
 
-        const auto rate = readLE32 (header + form.rateOffset);
+        const auto rate = juce::ByteOrder::littleEndianInt (header + form.rateOffset);
         const auto channels = header[form.channelsOffset];
 
         // A rate or channel count of 0 cannot be played, and the rate divides positions.

@@ -12,11 +12,6 @@ constexpr int windowBytes = 64 * 1024;
 constexpr int pcmPageSegments = 17;
 constexpr int maxLacingBytes = 255;
 
-std::uint32_t readLE32 (const std::uint8_t* p)
-{
-    return (std::uint32_t) p[0] | (std::uint32_t) p[1] << 8 | (std::uint32_t) p[2] << 16 | (std::uint32_t) p[3] << 24;
-}
-
 const std::array<std::uint32_t, 256>& crcTable()
 {
     static const auto table = []
@@ -100,8 +95,8 @@ UggPageFinder::Outcome UggPageFinder::tryAt (juce::int64 position, bool backward
 
     page.start = position;
     page.headerType = header[5];
-    page.granule = (std::uint64_t) readLE32 (header + 6) | (std::uint64_t) readLE32 (header + 10) << 32;
-    page.sequence = readLE32 (header + 18);
+    page.granule = juce::ByteOrder::littleEndianInt64 (header + 6);
+    page.sequence = juce::ByteOrder::littleEndianInt (header + 18);
     page.segmentCount = header[26];
 
     if (isPcm && page.headerType == 0 && page.segmentCount != pcmPageSegments)
@@ -171,7 +166,7 @@ bool UggPageFinder::hasValidCrc (const UggPageHeader& page)
     if (!input.setPosition (page.start) || input.read (bytes.data(), (int) size) != (int) size)
         return false;
 
-    const auto stored = readLE32 (bytes.data() + 22);
+    const auto stored = juce::ByteOrder::littleEndianInt (bytes.data() + 22);
     std::fill (bytes.begin() + 22, bytes.begin() + 26, 0);
     return computeCrc (bytes.data(), size) == stored;
 }
