@@ -36,6 +36,15 @@ bool isMarkerRecord (const std::uint8_t* record)
     return (value & 0x3FFu) <= 995 || (value & 0x400u) != 0;
 }
 
+/** Appends up to numBytes read from the stream; a page cut short by the end of the file gives what is there. */
+void appendFrom (juce::InputStream& in, int numBytes, std::vector<std::uint8_t>& bytes)
+{
+    const auto oldSize = bytes.size();
+    bytes.resize (oldSize + (size_t) numBytes);
+    const auto bytesRead = juce::jmax ((ssize_t) 0, in.read (bytes.data() + oldSize, (size_t) numBytes));
+    bytes.resize (oldSize + (size_t) bytesRead);
+}
+
 /** Record j (from 1) stands at j seconds: j × 15.625 EGG samples, truncated. */
 std::uint64_t recordPosition (std::uint64_t recordNumber)
 {
@@ -163,7 +172,7 @@ void EGGEncoderAudioFormat::Reader::parse (juce::InputStream& source)
         if (serial == peakSerial)
         {
             lengthInSamples = (juce::int64) ((std::uint64_t) granule / recordingSamplesPerPeak);
-            readPeaks (in, packetBytes);
+            appendFrom (in, packetBytes, peaks);
         }
         else
         {
@@ -175,22 +184,13 @@ void EGGEncoderAudioFormat::Reader::parse (juce::InputStream& source)
         publishMarkers (positions);
 }
 
-void EGGEncoderAudioFormat::Reader::readPeaks (juce::InputStream& in, int numBytes)
-{
-    const auto oldSize = peaks.size();
-    peaks.resize (oldSize + (size_t) numBytes);
-    const auto bytesRead = juce::jmax ((ssize_t) 0, in.read (peaks.data() + oldSize, (size_t) numBytes));
-    peaks.resize (oldSize + (size_t) bytesRead);
-}
-
 void EGGEncoderAudioFormat::Reader::readMarkerRecords (juce::InputStream& in,
                                                        int numBytes,
                                                        std::uint64_t& recordNumber,
                                                        std::vector<std::uint64_t>& positions)
 {
-    markerPacket.resize ((size_t) numBytes);
-    const auto bytesRead = juce::jmax ((ssize_t) 0, in.read (markerPacket.data(), (size_t) numBytes));
-    markerPacket.resize ((size_t) bytesRead);
+    std::vector<std::uint8_t> markerPacket;
+    appendFrom (in, numBytes, markerPacket);
 
     // A trailing partial record is not a record.
     for (size_t offset = 0; offset + markerRecordSize <= markerPacket.size(); offset += markerRecordSize)

@@ -60,7 +60,6 @@ public:
 
     private:
         void parse (juce::InputStream& source);
-        void readPeaks (juce::InputStream& in, int numBytes);
         void readMarkerRecords (juce::InputStream& in,
                                 int numBytes,
                                 std::uint64_t& recordNumber,
@@ -68,7 +67,6 @@ public:
         void publishMarkers (const std::vector<std::uint64_t>& positions);
 
         std::vector<std::uint8_t> peaks;
-        std::vector<std::uint8_t> markerPacket;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader)
     };
