@@ -13,6 +13,12 @@ juce::File folderFromText (const juce::String& text)
 {
     return text.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (text);
 }
+
+/** Whether the folder holds any file at all; stops at the first, since this runs on the message thread. */
+bool holdsAnyFile (const juce::File& folder)
+{
+    return juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles) != juce::RangedDirectoryIterator();
+}
 } // namespace
 
 ZelkCorvaneContents::ZelkCorvaneContents (juce::AudioFormatManager& formatsToUse,
@@ -82,7 +88,7 @@ void ZelkCorvaneContents::folderChanged (juce::String newFolder)
     itemsChanged.emit (-1);
 
     const auto folderToScan = folderFromText (newFolder);
-    loading.set (folderToScan.getNumberOfChildFiles (juce::File::findFiles, "*") > 0);
+    loading.set (holdsAnyFile (folderToScan));
     startScan ({folderToScan, generation});
 }
 
