@@ -1,8 +1,7 @@
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
-#include "support/NullAudioDeviceType.h"
+#include "support/NullDeviceCore.h"
 #include "support/SimulatedHidBackend.h"
-#include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +13,9 @@ TEST (AppCoreHid, TheCoreScansTheGivenHidBackendAtOnce)
     hid->addUnit (SimulatedUnit::transmitter ("TX1"));
 
     AppCore::Backends backends;
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
     backends.hid = std::move (hid);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (std::move (backends));
+    auto& core = *test.core;
 
     ASSERT_NE (core.hidDevices, nullptr);
     const auto ids = core.hidDevices->getDeviceIds();

@@ -2,12 +2,11 @@
 #include "device/KnownDevice.h"
 #include "device/Vel2Rx.h"
 #include "support/MessagePump.h"
-#include "support/NullAudioDeviceType.h"
+#include "support/NullDeviceCore.h"
 #include "support/SimulatedHidBackend.h"
 #include "support/SimulatedHidRig.h"
 #include "support/SimulatedParameters.h"
 #include "support/SimulatedStorageFormat.h"
-#include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +43,12 @@ struct CoreWithUnits
                                  });
 
         AppCore::Backends backends;
-        NullAudioDeviceType::Options options;
-        options.manualPacing = true;
-        backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
         backends.hid = std::move (hid);
-        core = std::make_unique<AppCore> (*settings.settings, std::move (backends));
+        rig = std::make_unique<NullDeviceCore> (std::move (backends));
 
         // The session took both units into use; as the maintenance dialogs do, it lets go of
         // them so that only the job talks to them from here on.
-        core->session->excludedIds.set ({SimulatedHidRig::idOf (*receiver), SimulatedHidRig::idOf (*transmitter)});
+        rig->core->session->excludedIds.set ({SimulatedHidRig::idOf (*receiver), SimulatedHidRig::idOf (*transmitter)});
         requestsOffTheBackgroundThread = 0;
     }
 
@@ -63,11 +59,10 @@ struct CoreWithUnits
             ++requestsOffTheBackgroundThread;
     }
 
-    TestSettings settings;
     SimulatedUnit* receiver = nullptr;
     SimulatedUnit* transmitter = nullptr;
     std::atomic<int> requestsOffTheBackgroundThread{0};
-    std::unique_ptr<AppCore> core;
+    std::unique_ptr<NullDeviceCore> rig;
 };
 } // namespace
 
@@ -75,7 +70,7 @@ struct CoreWithUnits
 TEST (AppCoreJobs, TheFormatterRunsOnTheBackgroundThread)
 {
     CoreWithUnits test;
-    auto& formatter = *test.core->diskFormatter;
+    auto& formatter = *test.rig->core->diskFormatter;
     std::vector<Vel2DiskFormatter::State> finished;
     formatter.finished.connect ([&] (Vel2DiskFormatter::State s) { finished.push_back (s); });
 
@@ -93,7 +88,7 @@ TEST (AppCoreJobs, TheFormatterRunsOnTheBackgroundThread)
 TEST (AppCoreJobs, TheFactoryResetterRunsOnTheBackgroundThread)
 {
     CoreWithUnits test;
-    auto& resetter = *test.core->factoryResetter;
+    auto& resetter = *test.rig->core->factoryResetter;
     std::vector<Vel2FactoryResetter::State> finished;
     std::vector<double> progress;
     resetter.finished.connect ([&] (Vel2FactoryResetter::State s) { finished.push_back (s); });
@@ -116,12 +111,12 @@ TEST (AppCoreJobs, TheFactoryResetterRunsOnTheBackgroundThread)
 TEST (AppCoreJobs, TheCoreDeletesARunningJobCleanly)
 {
     CoreWithUnits test;
-    const int clientsBefore = test.core->backgroundThread->getNumClients();
-    test.core->factoryResetter->hidId.set (SimulatedHidRig::idOf (*test.transmitter));
-    test.core->factoryResetter->start(); // its first step may be under way on the background thread
-    ASSERT_EQ (test.core->backgroundThread->getNumClients(), clientsBefore + 1);
+    const int clientsBefore = test.rig->core->backgroundThread->getNumClients();
+    test.rig->core->factoryResetter->hidId.set (SimulatedHidRig::idOf (*test.transmitter));
+    test.rig->core->factoryResetter->start(); // its first step may be under way on the background thread
+    ASSERT_EQ (test.rig->core->backgroundThread->getNumClients(), clientsBefore + 1);
 
     // The job leaves the thread (waiting for that step) before the transport goes; a job stepped
     // after that, or a unit released after it, would be a use after free in the sanitizer build.
-    test.core.reset();
+    test.rig->core.reset();
 }

@@ -1,9 +1,8 @@
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
 #include "support/FakeVolumeFinder.h"
-#include "support/NullAudioDeviceType.h"
+#include "support/NullDeviceCore.h"
 #include "support/SimulatedHidBackend.h"
-#include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +15,10 @@ TEST (AppCoreSession, UnitsPresentAtStartAreTakenIntoUse)
     hid->addUnit (SimulatedUnit::transmitter ("1A2B3C4D"));
 
     AppCore::Backends backends;
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
     backends.hid = std::move (hid);
     backends.volumeFinder = std::make_unique<FakeVolumeFinder>();
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (std::move (backends));
+    auto& core = *test.core;
 
     ASSERT_NE (core.session, nullptr);
     const auto ids = core.session->getOrderedDeviceIds();

@@ -32,16 +32,9 @@ class AppCoreOutput : public ::testing::TestWithParam<OpenCase>
 TEST_P (AppCoreOutput, OpensAt48kOrFallsBackTo44k1)
 {
     const auto& c = GetParam();
-    NullAudioDeviceType::Options options;
-    options.refusedRates = c.refusedRates;
-    options.manualPacing = true;
-    auto type = std::make_unique<NullAudioDeviceType> (options);
-    auto& nullType = *type;
-
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::move (type);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (NullDeviceCore::pacedByHand (c.refusedRates), "Null Output");
+    auto& core = *test.core;
+    auto& nullType = *test.nullType;
 
     EXPECT_EQ (core.deviceState.sampleRate.get(), c.expectedRate);
     EXPECT_EQ (core.deviceState.bufferSize.get(), c.expectedBufferSize);
@@ -60,12 +53,8 @@ INSTANTIATE_TEST_SUITE_P (Rates,
 
 TEST (AppCore, StartsTheBackgroundThreadAndRegistersWav)
 {
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test;
+    auto& core = *test.core;
 
     EXPECT_TRUE (core.backgroundThread->isThreadRunning());
     EXPECT_EQ (core.backgroundThread->getThreadName(), "Zelk Corvane Background");
@@ -89,10 +78,8 @@ TEST (AppCore, RunsWithoutAnyOutputDevice)
 
 TEST (AppCore, ThePacedDeviceCallsTheCallbackUntilTheCoreGoes)
 {
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType>();
-    TestSettings test;
-    auto core = std::make_unique<AppCore> (*test.settings, std::move (backends));
+    NullDeviceCore test (NullAudioDeviceType::Options{}, "Null Output");
+    auto& core = test.core;
 
     auto* device = core->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
@@ -102,9 +89,7 @@ TEST (AppCore, ThePacedDeviceCallsTheCallbackUntilTheCoreGoes)
 
 TEST (AppCore, RegistersTheMp3WriterLast)
 {
-    NullAudioDeviceType::Options paced;
-    paced.manualPacing = true;
-    NullDeviceCore quiet (paced, "Null Output");
+    NullDeviceCore quiet;
     auto& core = *quiet.core;
 
     auto* mp3 = core.formatManager->findFormatForFileExtension (".mp3");
@@ -115,9 +100,7 @@ TEST (AppCore, RegistersTheMp3WriterLast)
 
 TEST (AppCore, ExportsARecordingWithItsFormatsOnItsBackgroundThread)
 {
-    NullAudioDeviceType::Options paced;
-    paced.manualPacing = true;
-    NullDeviceCore quiet (paced, "Null Output");
+    NullDeviceCore quiet;
     auto& core = *quiet.core;
 
     TestWavFile::TemporaryFolder folder;
@@ -220,15 +203,12 @@ TEST (AppCore, ReadsPeaksFilesBeforeMp3AndListsRecordingsWithItsScanner)
     ASSERT_TRUE (recording.replaceWithText ("x"));
     ASSERT_TRUE (EggFileWriter().addPeaks ({1}).writeTo (drive.getFile().getChildFile ("PEA00001.EGG")));
 
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
     AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
     auto times = std::make_unique<FakeFileCreationTime>();
     times->set (recording, 1234);
     backends.fileCreationTime = std::move (times);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (std::move (backends));
+    auto& core = *test.core;
 
     auto& formats = *core.formatManager;
     auto* egg = formats.findFormatForFileExtension (".EGG");
@@ -248,15 +228,12 @@ TEST (AppCore, ItsFirmwareUpdaterNeverSendsThePlaceholderToAUnit)
     if (!isPlaceholderFirmware())
         GTEST_SKIP() << "a real archive is embedded";
 
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
     AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
     auto hid = std::make_unique<SimulatedHidBackend>();
     auto& unit = hid->addUnit (SimulatedUnit::transmitter());
     backends.hid = std::move (hid);
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (std::move (backends));
+    auto& core = *test.core;
 
     // The session took the unit into use and talked to it; the dialog gives it to the updater.
     core.session->excludedIds.set ({SimulatedHidRig::idOf (unit)});

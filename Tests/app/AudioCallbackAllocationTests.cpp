@@ -2,8 +2,7 @@
 // functions of the app test program; they count only while a thread has armed them.
 #include "app/AppCore.h"
 #include "support/MessagePump.h"
-#include "support/NullAudioDeviceType.h"
-#include "support/TestSettings.h"
+#include "support/NullDeviceCore.h"
 #include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +69,9 @@ TEST (AudioCallbackAllocation, TheCounterSeesAnAllocation)
 
 TEST (AudioCallbackAllocation, PlayingAResampledRecordingAllocatesNothingOnTheAudioThread)
 {
-    NullAudioDeviceType::Options options;
-    options.refusedRates = {48000.0}; // 44.1 kHz: the stream resamples
-    options.manualPacing = true;
-    AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (options);
     TestWavFile::TemporaryFolder folder;
-    TestSettings test;
-    AppCore core (*test.settings, std::move (backends));
+    NullDeviceCore test (NullDeviceCore::pacedByHand ({48000.0}), "Null Output"); // 44.1 kHz: the stream resamples
+    auto& core = *test.core;
     auto& device = *core.deviceManager.getCurrentAudioDevice();
     auto& nullDevice = static_cast<NullAudioDeviceType::Device&> (device);
 

@@ -6,9 +6,7 @@
 
 TEST (AppCoreFormats, OpensRecordingsThroughTheUggFormatRegisteredAfterWav)
 {
-    NullAudioDeviceType::Options options;
-    options.manualPacing = true;
-    NullDeviceCore test (options, "Null Output");
+    NullDeviceCore test;
 
     auto& formats = *test.core->formatManager;
     ASSERT_GE (formats.getNumKnownFormats(), 2);

@@ -11,18 +11,35 @@
 /**
     A core on null output devices whose settings follow fake system devices of the same names,
     the system's default being the one named. The settings live in a temporary home folder.
+    Backends other than the audio device type are the core's own unless given.
 */
 struct NullDeviceCore
 {
-    NullDeviceCore (const NullAudioDeviceType::Options& options, const juce::String& defaultName)
+    /** On the one device "Null Output", which plays only when the test renders a block. */
+    explicit NullDeviceCore (AppCore::Backends backends = {})
+        : NullDeviceCore (pacedByHand(), "Null Output", std::move (backends))
+    {
+    }
+
+    NullDeviceCore (const NullAudioDeviceType::Options& options,
+                    const juce::String& defaultName,
+                    AppCore::Backends backends = {})
         : test (TestOutputDevices{options.deviceNames, defaultName})
     {
         auto type = std::make_unique<NullAudioDeviceType> (options);
         nullType = type.get();
 
-        AppCore::Backends backends;
         backends.audioDeviceType = std::move (type);
         core = std::make_unique<AppCore> (*test.settings, std::move (backends));
+    }
+
+    /** One device, "Null Output", rendered only by the test; refusing the rates given. */
+    static NullAudioDeviceType::Options pacedByHand (juce::Array<double> refusedRates = {})
+    {
+        NullAudioDeviceType::Options options;
+        options.refusedRates = refusedRates;
+        options.manualPacing = true;
+        return options;
     }
 
     TestSettings test;
