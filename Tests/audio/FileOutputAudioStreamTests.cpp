@@ -3,6 +3,7 @@
 #include "support/ExternalDecoders.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
+#include "support/TestWavFile.h"
 #include "support/ThreadHolder.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ class FileOutputTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (folder.getFile().createDirectory());
         formats.registerBasicFormats();
         formats.registerFormat (new zelk::LAMEEncoderAudioFormat(), false);
         thread.startThread();
@@ -49,9 +49,9 @@ protected:
         stream.blockSize.set (block);
     }
 
-    juce::File child (const char* name) const { return folder.getFile().getChildFile (name); }
+    juce::File child (const char* name) const { return folder.getChildFile (name); }
 
-    juce::TemporaryFile folder;
+    TestWavFile::TemporaryFolder folder;
     juce::AudioFormatManager formats;
     juce::TimeSliceThread thread{"Test Background"};
 };
@@ -179,7 +179,7 @@ TEST_P (FileOutputClosed, StaysClosedWithNoFreeSpace)
 
     stream.sampleRate.set (c.rate);
     stream.numChannels.set ((std::uint64_t) c.channels);
-    const auto target = folder.getFile().getChildFile (c.fileName);
+    const auto target = folder.getChildFile (c.fileName);
 
     if (target.getParentDirectory().getFileName() == "x.wav")
     {

@@ -42,10 +42,9 @@ std::string path (const juce::File& f)
 class MarkerChunksTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    juce::File child (const char* name) const { return folder.getFile().getChildFile (name); }
+    juce::File child (const char* name) const { return folder.getChildFile (name); }
 
-    juce::TemporaryFile folder;
+    TestWavFile::TemporaryFolder folder;
 };
 
 struct CueCase

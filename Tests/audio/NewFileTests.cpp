@@ -1,4 +1,5 @@
 #include "audio/NewFile.h"
+#include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,9 @@ struct NamingCase
 class NewFileNaming : public ::testing::TestWithParam<NamingCase>
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    juce::File child (const char* name) const { return folder.getFile().getChildFile (name); }
+    juce::File child (const char* name) const { return folder.getChildFile (name); }
 
-    juce::TemporaryFile folder;
+    TestWavFile::TemporaryFolder folder;
 };
 } // namespace
 
@@ -52,13 +52,12 @@ INSTANTIATE_TEST_SUITE_P (
 class NewFile : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
-    juce::TemporaryFile folder;
+    TestWavFile::TemporaryFolder folder;
 };
 
 TEST_F (NewFile, ANameTakenAfterTheCheckIsLeftToItsOwner)
 {
-    const auto wanted = folder.getFile().getChildFile ("take.wav");
+    const auto wanted = folder.getChildFile ("take.wav");
     int calls = 0;
 
     // Another program creates the free name right after the rule picked it.
@@ -73,15 +72,15 @@ TEST_F (NewFile, ANameTakenAfterTheCheckIsLeftToItsOwner)
                                             return free;
                                         });
 
-    EXPECT_EQ (created, folder.getFile().getChildFile ("take2.wav"));
+    EXPECT_EQ (created, folder.getChildFile ("take2.wav"));
     EXPECT_EQ (wanted.loadFileAsString(), "theirs");
     EXPECT_EQ (calls, 2);
 }
 
 TEST_F (NewFile, NeverWritesThroughALink)
 {
-    const auto elsewhere = folder.getFile().getChildFile ("elsewhere.wav");
-    const auto wanted = folder.getFile().getChildFile ("take.wav");
+    const auto elsewhere = folder.getChildFile ("elsewhere.wav");
+    const auto wanted = folder.getChildFile ("take.wav");
     ASSERT_TRUE (elsewhere.createSymbolicLink (wanted, false)); // take.wav -> elsewhere.wav, which does not exist
 
     EXPECT_EQ (createNewFile (wanted), juce::File());
@@ -90,5 +89,5 @@ TEST_F (NewFile, NeverWritesThroughALink)
 
 TEST_F (NewFile, GivesNothingWhereNothingCanBeCreated)
 {
-    EXPECT_EQ (createNewFile (folder.getFile().getChildFile ("missing").getChildFile ("take.wav")), juce::File());
+    EXPECT_EQ (createNewFile (folder.getChildFile ("missing").getChildFile ("take.wav")), juce::File());
 }
