@@ -15,9 +15,11 @@ std::uint32_t toCuePosition (std::uint64_t position, double ratio)
         0.0, (double) std::numeric_limits<std::uint32_t>::max(), (double) position * ratio);
 }
 
-bool writeBody (CRiffFile& riff, const juce::MemoryOutputStream& body)
+// One chunk of the given identifier holding the body.
+bool writeChunk (CRiffFile& riff, const char (&identifier)[5], const juce::MemoryOutputStream& body)
 {
-    return riff.write (body.getDataSize(), body.getData()) == CFile::ok;
+    return riff.createChunk (CRiffFile::fourCC (identifier)) == CFile::ok &&
+           riff.write (body.getDataSize(), body.getData()) == CFile::ok && riff.ascend() == CFile::ok;
 }
 
 bool writeCueChunk (CRiffFile& riff, const MarkerList& markers, double ratio)
@@ -36,8 +38,7 @@ bool writeCueChunk (CRiffFile& riff, const MarkerList& markers, double ratio)
         body.writeInt (position); // sample offset
     }
 
-    return riff.createChunk (CRiffFile::fourCC ("cue ")) == CFile::ok && writeBody (riff, body) &&
-           riff.ascend() == CFile::ok;
+    return writeChunk (riff, "cue ", body);
 }
 
 bool writeLabelChunk (CRiffFile& riff, size_t index)
@@ -51,8 +52,7 @@ bool writeLabelChunk (CRiffFile& riff, size_t index)
     body.writeInt ((int) index);
     body.write (text, labelTextSize);
 
-    return riff.createChunk (CRiffFile::fourCC ("labl")) == CFile::ok && writeBody (riff, body) &&
-           riff.ascend() == CFile::ok;
+    return writeChunk (riff, "labl", body);
 }
 
 bool writeLabelList (CRiffFile& riff, size_t count)
