@@ -2,6 +2,7 @@
 
 #include "audio/FileInputAudioStream.h"
 #include "audio/FileOutputAudioStream.h"
+#include "audio/LAMEEncoderAudioFormat.h"
 #include "audio/MarkerChunks.h"
 #include "audio/NewFile.h"
 #include "audio/PeakFilePath.h"
@@ -40,23 +41,19 @@ std::uint64_t toSamples (std::int64_t milliseconds, std::uint64_t rate, std::uin
     return std::min ((std::uint64_t) milliseconds * rate / 1000, length);
 }
 
-// The MP3 writer's quality index for the chosen bit rate (128 kbit/s for anything unknown).
+// The MP3 writer's first quality index for the chosen bit rate (0, 128 kbit/s, for anything unknown).
 int getQualityIndex (const ExportSettings& chosen)
 {
+    using zelk::LAMEEncoderAudioFormat;
+
     if (chosen.extension == ".wav")
         return 0;
 
-    switch (chosen.bitrateKbps)
-    {
-        case 192:
-            return 1;
-        case 256:
-            return 2;
-        case 320:
-            return 3;
-        default:
-            return 0;
-    }
+    for (int index = 0; LAMEEncoderAudioFormat::getBitRateForQualityIndex (index) != 0; ++index)
+        if (LAMEEncoderAudioFormat::getBitRateForQualityIndex (index) == chosen.bitrateKbps)
+            return index;
+
+    return 0;
 }
 
 // Every output carries this key: it tells the MP3 writer to write no seek table beside the file.
