@@ -327,8 +327,7 @@ void ZelkCorvaneSession::onDeviceDetached (int id)
 void ZelkCorvaneSession::releaseDevices (std::vector<int> ids)
 {
     for (auto id : ids)
-        if (id != -1 && !isPending (id) && findSlotIndex (id) >= 0)
-            releaseSlot (findSlotIndex (id));
+        onDeviceDetached (id);
 }
 
 void ZelkCorvaneSession::releaseSlot (int slotIndex)
