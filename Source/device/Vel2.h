@@ -84,6 +84,7 @@ public:
     static constexpr int commandSize = 8;
     static constexpr juce::uint8 formatCommand = 'J';
     static constexpr juce::uint8 rebootCommand = 'R';
+    static constexpr juce::uint8 storageCommand = 'Q';
 
     /** Reply waits of a write and of a read. */
     static constexpr juce::uint32 setReplyTimeoutMs = 250;

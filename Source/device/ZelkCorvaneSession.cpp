@@ -483,8 +483,8 @@ void ZelkCorvaneSession::onMassStorageStateChanged (MassStorageState state, int 
 
 bool ZelkCorvaneSession::writeStorageCommand (int id, bool show)
 {
-    const juce::uint8 command[8] = {'Q', (juce::uint8) (show ? 0x00 : 0x01), 0, 0, 0, 0, 0, 0};
-    return hid.writeReport (id, 1, command, sizeof (command));
+    const juce::uint8 command[Vel2::commandSize] = {Vel2::storageCommand, (juce::uint8) (show ? 0x00 : 0x01)};
+    return hid.writeReport (id, Vel2::commandReportId, command, Vel2::commandSize);
 }
 
 void ZelkCorvaneSession::timerCallback (int slotIndex)
