@@ -422,7 +422,7 @@ bool VEL2FirmwareUpdater::writeImage (bool main)
     if (!main)
     {
         HexBlock prepare;
-        if (!writeBlock (prepare, true, 0, true, 0))
+        if (!writeBlock (prepare, true, true))
             return false;
     }
 
@@ -430,7 +430,7 @@ bool VEL2FirmwareUpdater::writeImage (bool main)
 
     for (auto& block : blocks)
     {
-        if (!writeBlock (block, !main, main ? 0 : 1, false, main ? 1 : 0))
+        if (!writeBlock (block, !main, false))
             return false;
 
         addProgress (0.25 / (double) blocks.size(), stageEnd);
@@ -512,8 +512,7 @@ bool VEL2FirmwareUpdater::verifyBlock (juce::uint32 startAddress,
     return replied;
 }
 
-bool VEL2FirmwareUpdater::writeBlock (
-    HexBlock& block, bool radio, juce::uint8 radioFlag, bool headerOnly, juce::uint8 mainFlag)
+bool VEL2FirmwareUpdater::writeBlock (HexBlock& block, bool radio, bool headerOnly)
 {
     // The unit writes whole 256-byte pages; the rest of the last page is erased flash.
     if (!headerOnly)
@@ -525,9 +524,9 @@ bool VEL2FirmwareUpdater::writeBlock (
     juce::uint8 header[11] = {};
     writeLittleEndian32 (header, block.startAddress);
     writeLittleEndian32 (header + 4, length);
-    header[8] = radioFlag;
+    header[8] = radio && !headerOnly ? 1 : 0;
     header[9] = headerOnly ? 1 : 0;
-    header[10] = mainFlag;
+    header[10] = radio ? 0 : 1;
 
     if (!sendLoaderCommand (letter, header, (int) sizeof (header)))
         return false;

@@ -120,7 +120,7 @@ private:
     bool sendLoaderCommand (juce::uint8 letter, const juce::uint8* bytes, int count);
     bool uploadLoader();
     bool verifyBlock (juce::uint32 startAddress, std::vector<juce::uint8>& data, bool& present, bool radio);
-    bool writeBlock (HexBlock& block, bool radio, juce::uint8 radioFlag, bool headerOnly, juce::uint8 mainFlag);
+    bool writeBlock (HexBlock& block, bool radio, bool headerOnly);
     bool uploadOta();
     bool waitForOtaReply (std::optional<juce::uint8>& status);
 
