@@ -26,10 +26,8 @@ constexpr juce::uint32 otaOffsetTimeoutMs = 5000;
 constexpr juce::uint32 otaReplyTimeoutMs = 2000;
 constexpr int otaChunkSize = 1536;
 
-constexpr juce::uint8 commandReportId = 1;
 constexpr juce::uint8 loaderReportId = 3;
 constexpr juce::uint8 otaReportId = 7;
-constexpr int commandSize = 8;
 constexpr int loaderCommandSize = 16;
 
 // What the archive entry of each image type has in its name (all parts must occur).
@@ -135,9 +133,9 @@ void VEL2FirmwareUpdater::start()
 std::optional<VEL2FirmwareUpdater::CommandReply>
 VEL2FirmwareUpdater::sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs)
 {
-    const juce::uint8 command[commandSize] = {letter};
+    const juce::uint8 command[Vel2::commandSize] = {letter};
 
-    if (!hid.writeReport (id, commandReportId, command, commandSize))
+    if (!hid.writeReport (id, Vel2::commandReportId, command, Vel2::commandSize))
         return {};
 
     CommandReply reply{};
@@ -327,7 +325,7 @@ void VEL2FirmwareUpdater::holdOpen()
 void VEL2FirmwareUpdater::reboot()
 {
     holdOpen();
-    sendCommand ('R', deviceId, commandTimeoutMs);
+    sendCommand (Vel2::rebootCommand, deviceId, commandTimeoutMs);
     open.reset();
     pause (rebootPauseMs);
     startTime = now();
@@ -601,9 +599,9 @@ bool VEL2FirmwareUpdater::waitForOtaReply (std::optional<juce::uint8>& status)
 
     while (clock.getMilliseconds() - begin < otaReplyTimeoutMs)
     {
-        juce::uint8 reply[commandSize] = {};
+        juce::uint8 reply[Vel2::commandSize] = {};
 
-        if (hid.readReport (deviceId, reply, commandSize))
+        if (hid.readReport (deviceId, reply, Vel2::commandSize))
         {
             if (reply[0] == 'S')
             {

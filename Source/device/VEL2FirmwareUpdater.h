@@ -65,7 +65,7 @@ public:
         juce::MemoryBlock archive;
     };
 
-    using CommandReply = std::array<juce::uint8, 8>;
+    using CommandReply = std::array<juce::uint8, Vel2::commandSize>;
 
     /** Opens the archive, makes the empty working folder and starts the thread. Message thread. */
     explicit VEL2FirmwareUpdater (HidDevices& hid);
