@@ -54,8 +54,7 @@ public:
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<juce::AudioFormatManager> formatManager;
     std::unique_ptr<juce::TimeSliceThread> backgroundThread;
-    // Services join here in the order of creation: exporter, hid, updater, formatter, resetter,
-    // session, player, contents.
+    // The services, in order of creation.
     std::unique_ptr<AudioExporter> exporter;
     std::unique_ptr<HidDevices> hidDevices;
     std::unique_ptr<VEL2FirmwareUpdater> firmwareUpdater;

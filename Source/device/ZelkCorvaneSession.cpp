@@ -154,10 +154,8 @@ ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
 {
     excludedIds.changed.connect ([this] (std::vector<int> ids) { releaseDevices (std::move (ids)); });
     suspended.changed.connect ([this] (bool isSuspended) { suspendedChanged (isSuspended); });
-    hidConnections.emplace_back (&hid.deviceAdded,
-                                 hid.deviceAdded.connect ([this] (int id) { onDeviceAttached (id); }));
-    hidConnections.emplace_back (&hid.deviceRemoved,
-                                 hid.deviceRemoved.connect ([this] (int id) { onDeviceDetached (id); }));
+    deviceAddedId = hid.deviceAdded.connectMethod (this, &ZelkCorvaneSession::onDeviceAttached);
+    deviceRemovedId = hid.deviceRemoved.connectMethod (this, &ZelkCorvaneSession::onDeviceDetached);
     updaterStartedId = updater.started.connectMethod (this, &ZelkCorvaneSession::updaterStarted);
     updaterFinishedId = updater.finished.connectMethod (this, &ZelkCorvaneSession::updaterFinished);
     formatterStartedId = formatter.started.connectMethod (this, &ZelkCorvaneSession::formatterStarted);
@@ -171,9 +169,8 @@ ZelkCorvaneSession::~ZelkCorvaneSession()
     for (int i = 0; i < numSlots; ++i)
         stopTimer (i);
 
-    for (auto& [signal, id] : hidConnections)
-        signal->disconnect (id);
-
+    hid.deviceAdded.disconnect (deviceAddedId);
+    hid.deviceRemoved.disconnect (deviceRemovedId);
     updater.started.disconnect (updaterStartedId);
     updater.finished.disconnect (updaterFinishedId);
     formatter.started.disconnect (formatterStartedId);

@@ -113,7 +113,7 @@ private:
     int updaterDeviceId = -1;
     int formatterDeviceId = -1;
     std::vector<int> pendingIds;
-    std::vector<std::pair<Signal<int>*, int>> hidConnections;
+    int deviceAddedId = -1, deviceRemovedId = -1;
     int updaterStartedId = -1, updaterFinishedId = -1, formatterStartedId = -1, formatterFinishedId = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneSession)
