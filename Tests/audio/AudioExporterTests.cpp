@@ -21,13 +21,9 @@ namespace
 {
 using State = AudioExporter::State;
 
-// A source of a 1 kHz tone at half scale, as JUCE's writer makes it, with cue points at the given samples.
-bool writeSource (const juce::File& file,
-                  double rate,
-                  int channels,
-                  int frames,
-                  const std::vector<std::uint32_t>& cues = {},
-                  int bits = 24)
+// JUCE's WAV writer over the file, with cue points at the given samples.
+std::unique_ptr<juce::AudioFormatWriter>
+makeWavWriter (const juce::File& file, double rate, int channels, int bits, const std::vector<std::uint32_t>& cues)
 {
     juce::StringPairArray metadata;
 
@@ -42,6 +38,37 @@ bool writeSource (const juce::File& file,
         }
     }
 
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
+
+    if (writer != nullptr)
+        stream.release(); // the writer owns it
+
+    return writer;
+}
+
+// A source of the samples, as JUCE's writer makes it, with cue points at the given samples.
+bool writeSource (const juce::File& file,
+                  const juce::AudioBuffer<float>& samples,
+                  double rate,
+                  const std::vector<std::uint32_t>& cues,
+                  int bits)
+{
+    auto writer = makeWavWriter (file, rate, samples.getNumChannels(), bits, cues);
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
+// A source of a 1 kHz tone at half scale, as JUCE's writer makes it, with cue points at the given samples.
+bool writeSource (const juce::File& file,
+                  double rate,
+                  int channels,
+                  int frames,
+                  const std::vector<std::uint32_t>& cues = {},
+                  int bits = 24)
+{
     juce::AudioBuffer<float> tone (channels, frames);
 
     for (int c = 0; c < channels; ++c)
@@ -51,17 +78,7 @@ bool writeSource (const juce::File& file,
                             (c == 0 ? 0.5f : 0.25f) *
                                 (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
 
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (tone, 0, frames);
+    return writeSource (file, tone, rate, cues, bits);
 }
 
 using ExternalDecoders::openWav;
@@ -664,3 +681,112 @@ INSTANTIATE_TEST_SUITE_P (Lengths,
                                      std::to_string ((int) info.param.sourceRate) + "to" +
                                      std::to_string ((int) info.param.exportRate);
                           });
+
+namespace
+{
+// Every 24-bit step a test must see (both ends of the range, the steps around half scale) and
+// random steps over the whole range, as 32-bit words (the step times 256), channels interleaved.
+std::vector<std::int32_t> makeFullScaleWords (int numChannels, int numFrames)
+{
+    std::vector<std::int32_t> steps{
+        -8388608, 8388607, -8388607, 8388606, 4194304, 4194303, -4194304, -4194305, 0, 1, -1};
+    juce::Random random (24);
+
+    while ((int) steps.size() < numChannels * numFrames)
+        steps.push_back ((std::int32_t) (random.nextInt64() % 8388608) - (random.nextBool() ? 1 : 0));
+
+    for (auto& step : steps)
+        step = (std::int32_t) ((std::uint32_t) step << 8);
+
+    return steps;
+}
+
+enum class LosslessSource
+{
+    wav24Stereo,
+    uncompressedRecording
+};
+
+struct LosslessCase
+{
+    const char* name;
+    LosslessSource source;
+};
+
+void PrintTo (const LosslessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExporterLossless : public ExporterTest, public ::testing::WithParamInterface<LosslessCase>
+{
+protected:
+    // Writes the words as the case's source; answers its file name.
+    juce::String writeWords (const std::vector<std::int32_t>& words, int numChannels)
+    {
+        const auto numFrames = (int) words.size() / numChannels;
+
+        if (GetParam().source == LosslessSource::uncompressedRecording)
+        {
+            UggFileWriter::Options options;
+            options.header = UggFileWriter::Header::pcmLongTag;
+            EXPECT_TRUE (UggFileWriter::write (child ("REC00001.UGG"), UggFileWriter::makePcm (words, options)));
+            return "REC00001.UGG";
+        }
+
+        // JUCE's writer keeps integer samples as they are.
+        std::vector<std::vector<int>> channels ((size_t) numChannels, std::vector<int> ((size_t) numFrames));
+        std::vector<const int*> rows;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int i = 0; i < numFrames; ++i)
+                channels[(size_t) c][(size_t) i] = words[(size_t) (i * numChannels + c)];
+
+            rows.push_back (channels[(size_t) c].data());
+        }
+
+        rows.push_back (nullptr);
+        auto writer = makeWavWriter (child ("source.wav"), 48000.0, numChannels, 24, {});
+        EXPECT_TRUE (writer != nullptr && writer->write (rows.data(), numFrames));
+        return "source.wav";
+    }
+};
+} // namespace
+
+TEST_P (ExporterLossless, At24BitsAndItsOwnRateEverySampleIsKept)
+{
+    const auto numChannels = GetParam().source == LosslessSource::wav24Stereo ? 2 : 1;
+    const auto words = makeFullScaleWords (numChannels, UggFileWriter::pcmSamplesPerPage * 30);
+    const auto source = writeWords (words, numChannels);
+
+    if (source.endsWith (".wav"))
+    {
+        ASSERT_EQ (ExternalDecoders::readWordsWithSox (child (source)), words); // the fixture holds them
+    }
+
+    ASSERT_EQ (run ({request (source, "copy")}, wavSettings (48000.0, 24)), State::Finished);
+
+    const auto exported = ExternalDecoders::readWordsWithSox (child ("copy.wav"));
+    ASSERT_TRUE (exported.has_value());
+    ASSERT_EQ (exported->size(), words.size());
+    // Counted rather than asserted one by one: the share of changed samples says what went wrong.
+    size_t changed = 0, first = 0;
+
+    for (size_t i = words.size(); i-- > 0;)
+        if ((*exported)[i] != words[i])
+        {
+            ++changed;
+            first = i;
+        }
+
+    EXPECT_EQ (changed, 0u) << "of " << words.size() << "; the first is sample " << first << ", "
+                            << (*exported)[first] / 256 << " instead of " << words[first] / 256;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sources,
+                          ExporterLossless,
+                          ::testing::Values (LosslessCase{"wav24Stereo", LosslessSource::wav24Stereo},
+                                             LosslessCase{"uncompressedRecording",
+                                                          LosslessSource::uncompressedRecording}),
+                          [] (const auto& info) { return std::string (info.param.name); });
