@@ -9,15 +9,15 @@ namespace
 // Samples converted per call of the writer underneath.
 constexpr int rowLength = 4096;
 
-/** A float sample as a 32-bit PCM word holding the nearest step of the depth in its top bits. */
-int toPcmWord (float sample, int bitsPerSample)
+/** A float sample as a 32-bit PCM word: the nearest of the depth's steps (fullScale of them
+    from 0 to 1), held inside its range, in the top bits. */
+int toPcmWord (float sample, double fullScale, int shift)
 {
     if (std::isnan (sample))
         return 0;
 
-    const auto fullScale = std::ldexp (1.0, bitsPerSample - 1);
-    const auto step = (std::int64_t) std::round (juce::jlimit (-fullScale, fullScale - 1.0, sample * fullScale));
-    return (int) ((std::uint32_t) step << (32 - bitsPerSample));
+    const auto step = juce::roundToInt (juce::jlimit (-fullScale, fullScale - 1.0, (double) sample * fullScale));
+    return (int) ((std::uint32_t) step << shift);
 }
 } // namespace
 
@@ -43,6 +43,9 @@ bool ExactPcmWriter::write (const int** samples, int numSamples)
 {
     const auto** channels = reinterpret_cast<const float**> (samples);
 
+    const auto fullScale = std::ldexp (1.0, (int) bitsPerSample - 1);
+    const auto shift = 32 - (int) bitsPerSample;
+
     // The list of channels ends with a null; the channels it does not give are silent.
     size_t given = 0;
 
@@ -58,7 +61,7 @@ bool ExactPcmWriter::write (const int** samples, int numSamples)
 
         for (size_t channel = 0; channel < given; ++channel)
             for (int i = 0; i < count; ++i)
-                words[channel][(size_t) i] = toPcmWord (channels[channel][done + i], (int) bitsPerSample);
+                words[channel][(size_t) i] = toPcmWord (channels[channel][done + i], fullScale, shift);
 
         if (!writer->write (rows.data(), count))
             return false;
