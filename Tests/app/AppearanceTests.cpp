@@ -53,7 +53,8 @@ TEST_P (AppearanceDecision, FollowsTheSettingAndInAutoTheDesktop)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Settings, AppearanceDecision,
+    Settings,
+    AppearanceDecision,
     ::testing::Values (DecisionCase{"auto_light_desktop", Appearance::Auto, false, false},
                        DecisionCase{"auto_dark_desktop", Appearance::Auto, true, true},
                        DecisionCase{"light_light_desktop", Appearance::Light, false, false},

@@ -37,8 +37,8 @@ juce::uint32 pixel (const juce::Image& image, int x, int y)
 ::testing::AssertionResult nearlyEqual (juce::Colour actual, juce::Colour expected)
 {
     const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs (int (a) - int (b)) <= 1; };
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed())
-        && near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
+    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) &&
+        near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual.toDisplayString (true) << " is not "
                                          << expected.toDisplayString (true);
@@ -68,27 +68,28 @@ TEST_P (TitleBarButtons, SitWhereTheTitleBarsHeightPutsThem)
     juce::DocumentWindow window ("w", juce::Colours::black, 0, false);
     juce::TextButton close, minimise;
 
-    lookAndFeel.positionDocumentWindowButtons (window, c.titleBarX, 1, c.titleBarWidth, c.titleBarHeight, &minimise,
-                                               nullptr, &close, c.onLeft);
+    lookAndFeel.positionDocumentWindowButtons (
+        window, c.titleBarX, 1, c.titleBarWidth, c.titleBarHeight, &minimise, nullptr, &close, c.onLeft);
 
     EXPECT_EQ (close.getBounds(), c.close);
     EXPECT_EQ (minimise.getBounds(), c.minimise);
 }
 
-INSTANTIATE_TEST_SUITE_P (Heights, TitleBarButtons,
-                          ::testing::Values (TitleBarCase{"main_window_26", 1, 860, 26, false, {837, 3, 19, 19},
-                                                          {814, 3, 19, 19}},
-                                             TitleBarCase{"dialog_21", 0, 400, 21, false, {380, 2, 15, 15},
-                                                          {362, 2, 15, 15}},
-                                             TitleBarCase{"on_the_left", 1, 860, 26, true, {5, 3, 19, 19},
-                                                          {28, 3, 19, 19}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Heights,
+    TitleBarButtons,
+    ::testing::Values (TitleBarCase{"main_window_26", 1, 860, 26, false, {837, 3, 19, 19}, {814, 3, 19, 19}},
+                       TitleBarCase{"dialog_21", 0, 400, 21, false, {380, 2, 15, 15}, {362, 2, 15, 15}},
+                       TitleBarCase{"on_the_left", 1, 860, 26, true, {5, 3, 19, 19}, {28, 3, 19, 19}}),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
 {
     DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Zelk Corvane", juce::Colour (0x00000000u),
-                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    juce::DocumentWindow window ("Zelk Corvane",
+                                 juce::Colour (0x00000000u),
+                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                                 false);
     window.setUsingNativeTitleBar (false);
     window.setSize (862, 668);
 
@@ -105,8 +106,10 @@ TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
 TEST (TitleBar, PaintsGreyWithAWhiteLogoInItsRectangleAndLightGlyphs)
 {
     DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Zelk Corvane", juce::Colour (0x00000000u),
-                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    juce::DocumentWindow window ("Zelk Corvane",
+                                 juce::Colour (0x00000000u),
+                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                                 false);
     window.setUsingNativeTitleBar (false);
     window.setSize (862, 668);
 
@@ -230,8 +233,8 @@ TEST (PopupMenuLook, SeparatorIsOneFaintLineAcrossTheWholeItem)
     auto image = canvas (200, 12, background);
     {
         juce::Graphics g (image);
-        installed.lookAndFeel.drawPopupMenuItem (g, {0, 0, 200, 12}, true, true, false, false, false, {}, {},
-                                                 nullptr, nullptr);
+        installed.lookAndFeel.drawPopupMenuItem (
+            g, {0, 0, 200, 12}, true, true, false, false, false, {}, {}, nullptr, nullptr);
     }
 
     const auto line = background.overlaidWith (getColour (31).withAlpha (static_cast<juce::uint8> (0x4c)));
@@ -247,8 +250,8 @@ TEST (PopupMenuLook, HighlightedItemFillsInsideAOnePixelMargin)
     auto image = canvas (200, 24, getColour (33));
     {
         juce::Graphics g (image);
-        installed.lookAndFeel.drawPopupMenuItem (g, {0, 0, 200, 24}, false, true, true, false, false, "Quit", {},
-                                                 nullptr, nullptr);
+        installed.lookAndFeel.drawPopupMenuItem (
+            g, {0, 0, 200, 24}, false, true, true, false, false, "Quit", {}, nullptr, nullptr);
     }
 
     EXPECT_EQ (pixel (image, 0, 12), getColour (33).getARGB());
@@ -285,7 +288,8 @@ class AlertButtons : public ::testing::TestWithParam<AlertCase>
 juce::Button* findButton (juce::AlertWindow& alert, const juce::String& text)
 {
     for (auto* child : alert.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == text)
             return button;
     return nullptr;
 }
@@ -326,11 +330,13 @@ TEST_P (AlertButtons, AnswerWithTheirResultsAndKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Counts, AlertButtons,
-    ::testing::Values (AlertCase{"one", 1, {0}, {{escape, enter}}, {{}}},
-                       AlertCase{"two", 2, {0, 1}, {{escape}, {enter}}, {{enter, letter ('s')}, {escape, letter ('s')}}},
-                       AlertCase{"three", 3, {1, 2, 0}, {{letter ('s')}, {}, {escape}}, {{enter}, {letter ('s')}, {enter}}},
-                       AlertCase{"four", 4, {}, {}, {}}),
+    Counts,
+    AlertButtons,
+    ::testing::Values (
+        AlertCase{"one", 1, {0}, {{escape, enter}}, {{}}},
+        AlertCase{"two", 2, {0, 1}, {{escape}, {enter}}, {{enter, letter ('s')}, {escape, letter ('s')}}},
+        AlertCase{"three", 3, {1, 2, 0}, {{letter ('s')}, {}, {escape}}, {{enter}, {letter ('s')}, {enter}}},
+        AlertCase{"four", 4, {}, {}, {}}),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (AlertWindowLook, ThreeButtonsWithDifferentFirstLettersEachGetTheirLetter)
@@ -349,8 +355,12 @@ TEST (AlertWindowLook, TwoButtonAlertShownByTheFrameworkAnswersReturnWithTheSeco
     setLanguage ("en");
     int result = -1;
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, "Delete all recordings?", "Message",
-                                        juce::translate ("CANCEL"), juce::translate ("DELETE"), nullptr,
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
+                                        "Delete all recordings?",
+                                        "Message",
+                                        juce::translate ("CANCEL"),
+                                        juce::translate ("DELETE"),
+                                        nullptr,
                                         juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
 
     juce::AlertWindow* alert = nullptr;
