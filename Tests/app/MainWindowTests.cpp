@@ -38,9 +38,11 @@ protected:
     MainWindowTest() { lookAndFeel.makeDefault(); }
     ~MainWindowTest() override { lookAndFeel.stopBeingDefault(); }
 
+    // Not the program's title: the launch test looks for that one on the same display.
     std::unique_ptr<ZelkCorvaneApplication::MainWindow> makeWindow()
     {
-        return std::make_unique<ZelkCorvaneApplication::MainWindow> ("Zelk Corvane", *rig.core, settings(), desktop);
+        return std::make_unique<ZelkCorvaneApplication::MainWindow> (
+            "Main window under test", *rig.core, settings(), desktop);
     }
 
     ApplicationSettings& settings() { return *rig.test.settings; }

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
 {
     DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Zelk Corvane",
+    juce::DocumentWindow window ("Title bar under test",
                                  juce::Colour (0x00000000u),
                                  juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
                                  false);
@@ -106,7 +106,7 @@ TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
 TEST (TitleBar, PaintsGreyWithAWhiteLogoInItsRectangleAndLightGlyphs)
 {
     DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Zelk Corvane",
+    juce::DocumentWindow window ("Title bar under test",
                                  juce::Colour (0x00000000u),
                                  juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
                                  false);
