@@ -83,15 +83,28 @@ INSTANTIATE_TEST_SUITE_P (
                        TitleBarCase{"on_the_left", 1, 860, 26, true, {5, 3, 19, 19}, {28, 3, 19, 19}}),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
+namespace
 {
+/** A window like the main one, off the desktop: own title bar, minimise and close, 860 x 640 inside. */
+class TitleBar : public ::testing::Test
+{
+protected:
+    TitleBar()
+    {
+        window.setUsingNativeTitleBar (false);
+        window.setSize (862, 668);
+    }
+
     DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Title bar under test",
-                                 juce::Colour (0x00000000u),
-                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                                 false);
-    window.setUsingNativeTitleBar (false);
-    window.setSize (862, 668);
+    juce::DocumentWindow window{"Title bar under test",
+                                juce::Colour (0x00000000u),
+                                juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                                false};
+};
+} // namespace
+
+TEST_F (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
+{
 
     const auto bar = window.getTitleBarArea();
     ASSERT_EQ (bar.getHeight(), 26);
@@ -103,15 +116,8 @@ TEST (TitleBar, MainWindowHasOnlyCloseAndMinimiseAtTheirPlaces)
     EXPECT_EQ (installed.lookAndFeel.createDocumentWindowButton (juce::DocumentWindow::maximiseButton), nullptr);
 }
 
-TEST (TitleBar, PaintsGreyWithAWhiteLogoInItsRectangleAndLightGlyphs)
+TEST_F (TitleBar, PaintsGreyWithAWhiteLogoInItsRectangleAndItsGlyphs)
 {
-    DefaultLookAndFeel installed;
-    juce::DocumentWindow window ("Title bar under test",
-                                 juce::Colour (0x00000000u),
-                                 juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                                 false);
-    window.setUsingNativeTitleBar (false);
-    window.setSize (862, 668);
 
     const auto bar = window.getTitleBarArea();
     const auto image = window.createComponentSnapshot (bar, false);
@@ -139,7 +145,7 @@ TEST (TitleBar, PaintsGreyWithAWhiteLogoInItsRectangleAndLightGlyphs)
     EXPECT_EQ (pixel (image, minimise.getX() + 5, minimise.getY() + 5), 0xff545454u);
 }
 
-TEST (TitleBar, GlyphDimsUnderTheMouseAndWhenDisabled)
+TEST (TitleBarButton, GlyphDimsUnderTheMouseAndWhenDisabled)
 {
     DefaultLookAndFeel installed;
     std::unique_ptr<juce::Button> close (
@@ -160,7 +166,7 @@ TEST (TitleBar, GlyphDimsUnderTheMouseAndWhenDisabled)
     EXPECT_TRUE (nearlyEqual (centreOf(), dimGlyph));
 }
 
-TEST (TitleBar, OfNoWidthOrHeightDrawsNothing)
+TEST (TitleBarDrawing, OfNoWidthOrHeightDrawsNothing)
 {
     ZelkCorvaneLookAndFeel lookAndFeel;
     juce::DocumentWindow window ("w", juce::Colours::black, 0, false);
