@@ -180,39 +180,29 @@ void adaptStep (UggDecoderState& s, std::int32_t residual)
     s.step = std::max (uggAdd (towards, kept), uggShift (smallestStep, s.stepShift));
 }
 
-// A reflection coefficient's change: the correlation over the energy, scaled by the adaptation
-// rate before the division when the quotient would saturate and after it otherwise.
-std::int32_t reflectionUpdate (std::int32_t correlation, std::int32_t energy)
-{
-    // The energy holds both signals' power, so the correlation nearly always stays below it.
-    if (__builtin_expect (uggAbs (correlation) < energy, 1))
-        return uggMul (uggDivideBelow (correlation, energy), adaptationRate);
-
-    return uggDivide (uggMul (correlation, adaptationRate), energy);
-}
-
 // Step 9: the 13 lattice stages take the reconstructed sample and adapt to it; their summed
 // predictions give the next sample's prediction.
 //
-// The stages are run in two passes. The first finds every stage's errors, energy and
-// correlation, which need only the backward error of the stage before; the second divides each
-// correlation by its energy into the stage's coefficient and prediction. The divisions are long
-// chains of dependent products, and apart from the other stages' work, each can overlap with the
-// next one's.
+// The stages go in passes rather than one after another. A stage's new coefficient needs its
+// correlation divided by its energy, a long chain of dependent products; in passes, the
+// divisions of all stages are begun together and overlap, where stage after stage each would
+// wait for the one before.
 void runLattice (UggDecoderState& s, std::int32_t sample)
 {
     std::int32_t energies[uggStages + 1];
     std::int32_t correlations[uggStages + 1];
+    bool belowEnergy[uggStages + 1];
+    UggDivision divisions[uggStages + 1];
 
+    // The errors, energies and correlations: each stage needs the backward error of the one before.
     s.forwardError[0] = s.backwardError[0] = sample;
-    auto backwardBefore = sample; // BE of the stage before, kept in a register
+    auto backwardBefore = sample; // kept in a register
 
     for (int i = 1; i <= uggStages; ++i)
     {
-        const auto a = leak (i);
         const auto w = s.energyShift[i];
         const auto delayed = s.delayedError[i];
-        const auto leaked = uggMul (a, delayed); // the product is symmetric: the correlation's too
+        const auto leaked = uggMul (leak (i), delayed); // the product is symmetric: the correlation's too
 
         const auto backward = uggSub (backwardBefore, s.stagePrediction[i]);
         const auto forward = uggSub (leaked, uggMul (s.reflection[i], backwardBefore));
@@ -237,11 +227,24 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
         s.backwardError[i] = backwardBefore = backward;
     }
 
+    // The energy holds both signals' power, so the correlation nearly always stays below it:
+    // then the quotient is scaled by the adaptation rate after the division, otherwise (where
+    // it would saturate) the correlation before it.
+    for (int i = 1; i <= uggStages; ++i)
+    {
+        // A stage that goes the other way divides 0 by 2^30 here, which keeps the pass free of branches.
+        const auto below = uggAbs (correlations[i]) < energies[i];
+        divisions[i] = uggStartDivision (below ? correlations[i] : 0, below ? energies[i] : 1 << 30);
+        belowEnergy[i] = below;
+    }
+
     std::int32_t prediction = 0;
 
     for (int i = 1; i <= uggStages; ++i)
     {
-        const auto reflection = uggAdd (s.reflection[i], reflectionUpdate (correlations[i], energies[i]));
+        const auto update = belowEnergy[i] ? uggMul (uggFinishDivision (divisions[i]), adaptationRate)
+                                           : uggDivide (uggMul (correlations[i], adaptationRate), energies[i]);
+        const auto reflection = uggAdd (s.reflection[i], update);
         s.reflection[i] = reflection;
         s.stagePrediction[i] = uggMul (leak (i), uggMul (reflection, s.forwardError[i - 1]));
         prediction = uggAdd (prediction, s.stagePrediction[i]);

@@ -178,10 +178,18 @@ inline std::int32_t uggNorm (std::int32_t x)
     return __builtin_clz ((std::uint32_t) -x) - 1;
 }
 
-/** a / b in Q31 for |a| < b. */
-inline std::int32_t uggDivideBelow (std::int32_t a, std::int32_t b)
+/** A division a / b with |a| < b, begun: both doubled until b reaches 2^30, and b's
+    reciprocal. uggFinishDivision gives the quotient; the two halves let a caller start many
+    divisions before it finishes any, so that their long chains of products overlap. */
+struct UggDivision
 {
-    // Double both until b reaches 2^30; |a| < b, so a cannot overflow either, nor be MIN.
+    std::int64_t numerator = 0;
+    std::int64_t reciprocal = 0;
+};
+
+inline UggDivision uggStartDivision (std::int32_t a, std::int32_t b)
+{
+    // |a| < b, so a cannot overflow as it doubles, nor be MIN.
     const auto doublings = __builtin_clz ((std::uint32_t) b) - 1;
     const std::int64_t numerator = (std::int32_t) ((std::uint32_t) a << doublings);
     const std::int64_t denominator = (std::int32_t) ((std::uint32_t) b << doublings);
@@ -194,9 +202,13 @@ inline std::int32_t uggDivideBelow (std::int32_t a, std::int32_t b)
     const auto x1 =
         std::min<std::int64_t> (2 * (x0 - uggRoundedProduct (uggRoundedProduct (x0, x0), denominator)), uggMax);
     const auto x2 = x1 - uggRoundedProduct (uggRoundedProduct (x1, x1), denominator);
+    return {numerator, x2};
+}
 
+inline std::int32_t uggFinishDivision (const UggDivision& division)
+{
     // Doubling twice with saturation each time is one saturating shift by 2.
-    return uggShiftLeft ((std::int32_t) uggRoundedProduct (x2, numerator), 2);
+    return uggShiftLeft ((std::int32_t) uggRoundedProduct (division.reciprocal, division.numerator), 2);
 }
 
 /** a / b in Q31: MAX or MIN by a's sign when |a| >= b (so for every b < 0), 0 for b = 0. */
@@ -208,7 +220,7 @@ inline std::int32_t uggDivide (std::int32_t a, std::int32_t b)
     if (uggAbs (a) >= b)
         return a >= 0 ? uggMax : uggMin;
 
-    return uggDivideBelow (a, b);
+    return uggFinishDivision (uggStartDivision (a, b));
 }
 
 std::int32_t uggLog2 (std::int32_t x);
