@@ -217,11 +217,6 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
             uggAdd (uggMul (uggMul (uggShiftLeft (leaked, w), uggShiftLeft (backward, w)), correlationWeight),
                     uggMul (uggShiftLeft (forward, w), b2));
 
-        // The energy's shift follows its size, so that it keeps about ten bits of headroom.
-        const auto newShift = std::clamp (uggNorm (energy) / 2 - 5 + w, 0, uggMaxEnergyShift);
-        s.energy[i] = newShift == w ? energy : uggShift (energy, 2 * (newShift - w));
-        s.energyShift[i] = newShift;
-
         s.delayedError[i] = s.forwardError[i - 1];
         s.forwardError[i] = forward;
         s.backwardError[i] = backwardBefore = backward;
@@ -232,6 +227,13 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
     // it would saturate) the correlation before it.
     for (int i = 1; i <= uggStages; ++i)
     {
+        // The energy's shift follows its size, so that it keeps about ten bits of headroom.
+        const auto w = s.energyShift[i];
+        const auto energy = energies[i];
+        const auto newShift = std::clamp (uggNorm (energy) / 2 - 5 + w, 0, uggMaxEnergyShift);
+        s.energy[i] = newShift == w ? energy : uggShift (energy, 2 * (newShift - w));
+        s.energyShift[i] = newShift;
+
         // A stage that goes the other way divides 0 by 2^30 here, which keeps the pass free of branches.
         const auto below = uggAbs (correlations[i]) < energies[i];
         divisions[i] = uggStartDivision (below ? correlations[i] : 0, below ? energies[i] : 1 << 30);

@@ -183,8 +183,8 @@ inline std::int32_t uggNorm (std::int32_t x)
     divisions before it finishes any, so that their long chains of products overlap. */
 struct UggDivision
 {
-    std::int64_t numerator = 0;
-    std::int64_t reciprocal = 0;
+    std::int64_t numerator;
+    std::int64_t reciprocal;
 };
 
 inline UggDivision uggStartDivision (std::int32_t a, std::int32_t b)
