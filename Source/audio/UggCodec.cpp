@@ -186,7 +186,8 @@ void adaptStep (UggDecoderState& s, std::int32_t residual)
 // The stages go in passes rather than one after another. A stage's new coefficient needs its
 // correlation divided by its energy, a long chain of dependent products; in passes, the
 // divisions of all stages are begun together and overlap, where stage after stage each would
-// wait for the one before.
+// wait for the one before. Those two passes are unrolled: their bodies are short, and the
+// stages' constants become part of the code.
 void runLattice (UggDecoderState& s, std::int32_t sample)
 {
     std::int32_t energies[uggStages + 1];
@@ -225,6 +226,7 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
     // The energy holds both signals' power, so the correlation nearly always stays below it:
     // then the quotient is scaled by the adaptation rate after the division, otherwise (where
     // it would saturate) the correlation before it.
+#pragma GCC unroll 13
     for (int i = 1; i <= uggStages; ++i)
     {
         // The energy's shift follows its size, so that it keeps about ten bits of headroom.
@@ -242,6 +244,7 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
 
     std::int32_t prediction = 0;
 
+#pragma GCC unroll 13
     for (int i = 1; i <= uggStages; ++i)
     {
         const auto update = belowEnergy[i] ? uggMul (uggFinishDivision (divisions[i]), adaptationRate)
