@@ -73,12 +73,6 @@ std::int32_t wrappingSub (std::int32_t a, std::int32_t b)
     return toInt32 ((std::uint32_t) a - (std::uint32_t) b);
 }
 
-// (p >> 31) + bit 30 of p: a Q31 product rounded half up.
-std::int64_t roundQ31 (std::int64_t p)
-{
-    return (p >> 31) + ((p >> 30) & 1);
-}
-
 // x * 2^s for a small non-negative s, without shifting a negative value left.
 std::int32_t shiftLeft (std::int32_t x, int s)
 {
@@ -223,9 +217,7 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
         s.backwardError[i] = backwardBefore = backward;
     }
 
-    // The energy holds both signals' power, so the correlation nearly always stays below it:
-    // then the quotient is scaled by the adaptation rate after the division, otherwise (where
-    // it would saturate) the correlation before it.
+    // The energies' new shifts, and every stage's division begun.
 #pragma GCC unroll 13
     for (int i = 1; i <= uggStages; ++i)
     {
@@ -236,9 +228,12 @@ void runLattice (UggDecoderState& s, std::int32_t sample)
         s.energy[i] = newShift == w ? energy : uggShift (energy, 2 * (newShift - w));
         s.energyShift[i] = newShift;
 
-        // A stage that goes the other way divides 0 by 2^30 here, which keeps the pass free of branches.
-        const auto below = uggAbs (correlations[i]) < energies[i];
-        divisions[i] = uggStartDivision (below ? correlations[i] : 0, below ? energies[i] : 1 << 30);
+        // The energy holds both signals' power, so the correlation nearly always stays below it:
+        // then the quotient is scaled by the adaptation rate after the division, otherwise (where
+        // it would saturate) the correlation before it. A stage that goes the other way divides
+        // 0 by 2^30 here, which keeps the pass free of branches.
+        const auto below = uggAbs (correlations[i]) < energy;
+        divisions[i] = uggStartDivision (below ? correlations[i] : 0, below ? energy : 1 << 30);
         belowEnergy[i] = below;
     }
 
@@ -294,8 +289,7 @@ std::int32_t uggLog2 (std::int32_t x)
     const auto c = (std::uint32_t) y - 0x40000000u;
     const auto& entry = logTable[(c >> 25) & 31]; // the mask only matters for x <= 0, outside the domain
     const auto f = (c & 0x1FFFFFFu) << 6;
-    const auto p = (std::int64_t) ((std::uint64_t) f * entry.slope);
-    return toInt32 ((std::uint32_t) roundQ31 (p) + entry.value - (std::uint32_t) n * (1u << 24));
+    return toInt32 ((std::uint32_t) uggRoundedProduct (f, entry.slope) + entry.value - (std::uint32_t) n * (1u << 24));
 }
 
 std::int32_t uggPow2 (std::int32_t x)
@@ -303,8 +297,7 @@ std::int32_t uggPow2 (std::int32_t x)
     const auto bits = (std::uint32_t) x;
     const auto& entry = powerTable[(bits >> 19) & 31];
     const auto f = (bits & 0x7FFFFu) << 12;
-    const auto p = (std::int64_t) ((std::uint64_t) f * entry.slope);
-    const auto v = toInt32 ((std::uint32_t) roundQ31 (p) + entry.value);
+    const auto v = toInt32 ((std::uint32_t) uggRoundedProduct (f, entry.slope) + entry.value);
     return uggShift (v, (x >> 24) + 7);
 }
 

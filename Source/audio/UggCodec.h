@@ -90,7 +90,7 @@ inline std::int32_t uggAdd (std::int32_t a, std::int32_t b)
 {
     std::int32_t sum;
 
-    // Only two values of one sign overflow, so a's sign says which way.
+    // Only values of the same sign overflow, so a's sign says which way.
     if (__builtin_expect (__builtin_add_overflow (a, b, &sum), 0))
         return uggLimitOf (a);
 
@@ -123,8 +123,8 @@ inline std::int32_t uggAbs (std::int32_t a)
     return std::max (a, uggNeg (a));
 }
 
-/** a * b in Q31 before it is taken as 32 bits, for a and b within 32 bits: adding half before
-    the shift is (p >> 31) + bit 30 of p, rounding half up. */
+/** a * b in Q31 before it is taken as 32 bits, for a and b within 32 bits (signed or not):
+    adding half before the shift is (p >> 31) + bit 30 of p, rounding half up. */
 inline std::int64_t uggRoundedProduct (std::int64_t a, std::int64_t b)
 {
     return (a * b + ((std::int64_t) 1 << 30)) >> 31;
@@ -187,6 +187,7 @@ struct UggDivision
     std::int64_t reciprocal;
 };
 
+/** Begins a / b, for |a| < b. */
 inline UggDivision uggStartDivision (std::int32_t a, std::int32_t b)
 {
     // |a| < b, so a cannot overflow as it doubles, nor be MIN.
@@ -205,6 +206,7 @@ inline UggDivision uggStartDivision (std::int32_t a, std::int32_t b)
     return {numerator, x2};
 }
 
+/** The quotient of a division begun, in Q31. */
 inline std::int32_t uggFinishDivision (const UggDivision& division)
 {
     // Doubling twice with saturation each time is one saturating shift by 2.
