@@ -14,6 +14,8 @@ struct TimeCase
     bool withTenths;
     bool forceHours;
     const char* expected;
+
+    friend void PrintTo (const TimeCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class FormatTime : public ::testing::TestWithParam<TimeCase>
@@ -50,6 +52,8 @@ struct DateCase
     bool withTime;
     bool longDate;
     const char* expected; // UTF-8
+
+    friend void PrintTo (const DateCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class FormatDateTime : public ::testing::TestWithParam<DateCase>
@@ -133,6 +137,8 @@ struct LocaleCase
     const char* time;
     const char* lang;
     const char* expected;
+
+    friend void PrintTo (const LocaleCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class UserLocaleName : public ::testing::TestWithParam<LocaleCase>
