@@ -9,7 +9,7 @@
 
     Each `changed` callback is given the value stored at the moment it is called, so a listener
     that sets the Property again never makes later listeners (or bound followers) see a stale
-    value.
+    value. A follower may outlive the Property it follows.
 */
 template <typename T>
 class Property
@@ -46,30 +46,20 @@ public:
     /** Follows the source from now on, taking its current value at once. */
     void bindTo (Property& source)
     {
-        unbind();
-        boundSource = &source;
-        boundId = source.changed.connect ([this] (T newValue) { set (std::move (newValue)); });
+        binding = source.changed.connectScoped ([this] (T newValue) { set (std::move (newValue)); });
         set (source.get());
     }
 
     /** Stops following the source; this Property's own listeners stay. */
-    void unbind()
-    {
-        if (boundSource == nullptr)
-            return;
+    void unbind() { binding.reset(); }
 
-        boundSource->changed.disconnect (boundId);
-        boundSource = nullptr;
-        boundId = -1;
-    }
-
-    bool isBound() const { return boundSource != nullptr; }
+    /** Whether this Property follows a source that still exists. */
+    bool isBound() const { return binding.isConnected(); }
 
     Signal<T> changed;
     Signal<T> changing;
 
 private:
-    Property* boundSource = nullptr;
-    int boundId = -1;
+    ScopedConnection binding; // in the source's `changed`
     T value;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "device/ScopedConnection.h"
+#include "device/SignalConnections.h"
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 /**
@@ -13,10 +17,14 @@
     callback removed before its turn is never called and an object deleted from inside a
     callback is never reached again.
 
+    A listener that goes away before the Signal keeps a ScopedConnection (connectScoped), which
+    disconnects from this very Signal when it is destroyed, and does nothing when the Signal went
+    first.
+
     No lock: use one Signal from one thread (the message thread in this program).
 */
 template <typename T>
-class Signal
+class Signal final : public SignalConnections
 {
 public:
     using Callback = std::function<void (T)>;
@@ -39,8 +47,24 @@ public:
         return connect ([object, method] (T value) { (object->*method) (std::move (value)); });
     }
 
+    /** Stores the callback for as long as the returned connection lives. */
+    [[nodiscard]] ScopedConnection connectScoped (Callback callback)
+    {
+        return ScopedConnection (lifetime, connect (std::move (callback)));
+    }
+
+    /** Connects a member function for as long as the returned connection lives (keep it in the object). */
+    template <typename Object, typename Method>
+    [[nodiscard]] ScopedConnection connectMethodScoped (Object* object, Method method)
+    {
+        return ScopedConnection (lifetime, connectMethod (object, method));
+    }
+
     /** Removes the callback stored under exactly this id; unknown ids and -1 do nothing. */
-    void disconnect (int id) { slots.erase (id); }
+    void disconnect (int id) override { slots.erase (id); }
+
+    /** Whether a callback is stored under this id. */
+    bool isConnected (int id) const override { return slots.count (id) != 0; }
 
     /** Removes every callback; ids handed out later still grow. */
     void disconnectAll() { slots.clear(); }
@@ -71,4 +95,8 @@ public:
 private:
     std::map<int, Callback> slots;
     int nextId = 0;
+
+    // Owns nothing: it only tells scoped connections whether this Signal still exists.
+    // Declared last, so it expires before the callbacks are destroyed.
+    std::shared_ptr<SignalConnections> lifetime{this, [] (SignalConnections*) {}};
 };

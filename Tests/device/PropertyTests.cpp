@@ -164,3 +164,17 @@ TEST (Property, LaterListenersSeeTheValueStoredWhenTheyAreCalled)
     device.unbind();
     slot.unbind();
 }
+
+TEST (Property, AFollowerMayOutliveItsSource)
+{
+    auto source = std::make_unique<Property<int>> (1);
+    Property<int> follower;
+    follower.bindTo (*source);
+    EXPECT_TRUE (follower.isBound());
+
+    source.reset();
+    EXPECT_FALSE (follower.isBound());
+    follower.set (2);
+    EXPECT_EQ (follower.get(), 2);
+    follower.unbind(); // and again when it is destroyed: neither may reach the freed source
+}
