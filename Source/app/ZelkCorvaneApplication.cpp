@@ -3,9 +3,12 @@
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
+#include "app/ZelkCorvaneLookAndFeel.h"
 #include "audio/OutputDeviceWatcher.h"
 #include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
+#include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
 
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
@@ -38,12 +41,20 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     watcher = std::make_unique<OutputDeviceWatcher> (std::make_unique<LinuxOutputDeviceList>());
     settings = std::make_unique<ApplicationSettings> (*watcher);
 
+    // The words and the look of every window, before the first window exists.
+    setLanguage (settings->language.get());
+    lookAndFeel = std::make_unique<ZelkCorvaneLookAndFeel>();
+    lookAndFeel->makeDefault();
+
+    // Asked early, so that the desktop's first answer is usually in when the window appears.
+    themeProbe = std::make_unique<PortalThemeProbe>();
+
     // The receiver row, then the transmitter row: the only products any scan accepts.
     setSupportedProducts ({receiverProductId, transmitterProductId});
 
     core = std::make_unique<AppCore> (*settings);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *settings, *themeProbe);
     mainWindow->setResizable (false, false);
 }
 
@@ -59,10 +70,17 @@ void ZelkCorvaneApplication::systemRequestedQuit()
 
 void ZelkCorvaneApplication::deleteServices()
 {
-    // The window listens to the core, so it goes first; the reverse of creation. The settings
-    // write what is pending as they go, and the watcher they follow goes after them.
+    // The window listens to the core, so it goes first; the reverse of creation. The look-and-feel
+    // goes once no window or menu uses it. The settings write what is pending as they go, and the
+    // watcher they follow goes after them.
     mainWindow.reset();
     core.reset();
+    themeProbe.reset();
+
+    if (lookAndFeel != nullptr)
+        lookAndFeel->stopBeingDefault();
+
+    lookAndFeel.reset();
     settings.reset();
     watcher.reset();
     terminationWatcher.reset();

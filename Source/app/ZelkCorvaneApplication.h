@@ -8,6 +8,8 @@ class AppCore;
 class ApplicationSettings;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
+class ThemeProbe;
+class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
 class ZelkCorvaneApplication : public juce::JUCEApplication
@@ -32,6 +34,8 @@ private:
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
+    std::unique_ptr<ZelkCorvaneLookAndFeel> lookAndFeel;
+    std::unique_ptr<ThemeProbe> themeProbe;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppCore> core;
 
