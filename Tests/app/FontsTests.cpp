@@ -50,9 +50,12 @@ TEST_P (EmbeddedFace, IsTheArimoFaceOfItsStyle)
     EXPECT_EQ (getTypeface (GetParam().style).get(), typeface.get()) << "made once and shared";
 }
 
-INSTANTIATE_TEST_SUITE_P (Styles, EmbeddedFace,
-                          ::testing::Values (FaceCase{bold, "Bold"}, FaceCase{boldItalic, "Bold Italic"},
-                                             FaceCase{italic, "Italic"}, FaceCase{regular, "Regular"}),
+INSTANTIATE_TEST_SUITE_P (Styles,
+                          EmbeddedFace,
+                          ::testing::Values (FaceCase{bold, "Bold"},
+                                             FaceCase{boldItalic, "Bold Italic"},
+                                             FaceCase{italic, "Italic"},
+                                             FaceCase{regular, "Regular"}),
                           [] (const auto& info) { return std::to_string (info.param.style); });
 
 TEST (MakeFont, StylesOutsideTheFourAreRegular)
@@ -77,7 +80,9 @@ TEST_P (FontHeight, IsTheLayoutsMetricNotFreeTypes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Sizes, FontHeight, ::testing::Values (10.0f, 14.0f, 28.0f),
+INSTANTIATE_TEST_SUITE_P (Sizes,
+                          FontHeight,
+                          ::testing::Values (10.0f, 14.0f, 28.0f),
                           [] (const auto& info) { return std::to_string (static_cast<int> (info.param)); });
 
 TEST (MakeFont, DrawsCapitalsAsTallAsTheFaceSaysAtThatHeight)

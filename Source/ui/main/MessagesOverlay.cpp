@@ -84,9 +84,14 @@ void MessagesOverlay::drivePathChanged (const juce::String& path)
 
 void MessagesOverlay::devicesChanged()
 {
-    // A unit that left gives its slot up; the slot may soon hold another unit.
-    if (attachedSlot != nullptr && attachedSlot->hidId != selectedDeviceId.get())
+    // A unit that left gives its slot up, and the slot may soon hold another unit; a selected unit
+    // that came back is followed in its new slot.
+    if (attachedSlot != &session.getDeviceSlot (selectedDeviceId.get()))
+    {
         detachFromSlot();
+        attachToSelectedSlot();
+        return;
+    }
 
     updateMessage();
 }
