@@ -1,5 +1,7 @@
+#include "app/MainWindow.h"
 #include "app/Palette.h"
 #include "support/DriveRecording.h"
+#include "support/FakeThemeProbe.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
 #include "support/SimulatedUnitsCore.h"
@@ -874,4 +876,28 @@ INSTANTIATE_TEST_SUITE_P (
         SpaceCase{
             "NotAnotherKey", Focus::mainComponent, juce::KeyPress ('a', {}, 'a'), true, false, false, false, false}),
     [] (const auto& info) { return std::string (info.param.label); });
+} // namespace
+
+namespace
+{
+// In the real window nothing needs to be clicked first: the window hands its focus to the main
+// component when it becomes active, so the space bar works as soon as a recording is chosen.
+TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
+{
+    simulated =
+        std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
+    listRecordings();
+    FakeThemeProbe probe;
+    ZelkCorvaneApplication::MainWindow window ("Zelk Corvane", getCore(), getCore().settings, probe);
+    auto* content = window.getContentComponent();
+    ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
+    getCore().contents->selectedIndex.set (0);
+
+    window.toFront (true);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return content->hasKeyboardFocus (false); }));
+    window.getPeer()->handleKeyPress (space);
+
+    EXPECT_TRUE (getCore().player->isRunning());
+    getCore().player->stop();
+}
 } // namespace
