@@ -68,10 +68,6 @@ public:
 
             for (int i = 0; i < actions.size(); ++i)
                 readAction (actions.getReference (i), "actions[" + juce::String (i) + "]");
-
-            std::stable_sort (scenario.actions.begin(),
-                              scenario.actions.end(),
-                              [] (const Scenario::Action& a, const Scenario::Action& b) { return a.atMs < b.atMs; });
         }
 
         return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
@@ -215,7 +211,18 @@ private:
     {
         auto* arguments = new juce::DynamicObject(); // reference-counted by the var
         arguments->setProperty ("serial", serial);
-        scenario.actions.push_back ({atMs, name, juce::var (arguments)});
+        addAction ({atMs, name, juce::var (arguments)});
+    }
+
+    /** Keeps the actions in the order of their times, and in the order they were read within a time. */
+    void addAction (const Scenario::Action& action)
+    {
+        const auto later =
+            std::upper_bound (scenario.actions.begin(),
+                              scenario.actions.end(),
+                              action.atMs,
+                              [] (int atMs, const Scenario::Action& other) { return atMs < other.atMs; });
+        scenario.actions.insert (later, action);
     }
 
     void readFirmware (const juce::var& object, Scenario::Unit& unit, const juce::String& where)
@@ -400,7 +407,7 @@ private:
         if (!object["action"].isString() || action.name.isEmpty())
             fail (where + ".action", "expected the name of an action");
 
-        scenario.actions.push_back (action);
+        addAction (action);
     }
 
     Scenario& scenario;
