@@ -4,12 +4,21 @@
 #include "device/Property.h"
 
 class AppCore;
+class ApplicationSettings;
+class ThemeProbe;
 
-/** The program's one window: its own 26-pixel title bar with minimise and close, not resizable. */
-class ZelkCorvaneApplication::MainWindow : public juce::DocumentWindow
+/**
+    The program's one window: its own 26-pixel title bar with minimise and close, not resizable.
+    It follows the appearance setting and, every 500 ms, the desktop's light or dark choice.
+
+    Destruction order: the content goes first (it listens to `busy` and to the menu), then the
+    menu, then `busy`.
+*/
+class ZelkCorvaneApplication::MainWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
-    MainWindow (const juce::String& name, AppCore& core);
+    /** Shows the window, centred, with the current appearance applied. */
+    MainWindow (const juce::String& name, AppCore& core, ApplicationSettings& settings, const ThemeProbe& themeProbe);
     ~MainWindow() override;
 
     /** True while a progress window or a maintenance dialog is up. */
@@ -18,5 +27,12 @@ public:
     void closeButtonPressed() override;
 
 private:
+    void timerCallback() override;
+    void followAppearance();
+
+    ApplicationSettings& settings;
+    const ThemeProbe& themeProbe;
+    int appearanceConnection = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

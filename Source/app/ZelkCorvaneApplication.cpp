@@ -3,10 +3,15 @@
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
+#include "app/ZelkCorvaneLookAndFeel.h"
 #include "audio/OutputDeviceWatcher.h"
 #include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
+#include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
+
+#include <clocale>
 
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
@@ -32,18 +37,31 @@ bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
+
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
-    watcher = std::make_unique<OutputDeviceWatcher> (std::make_unique<LinuxOutputDeviceList>());
-    settings = std::make_unique<ApplicationSettings> (*watcher);
+    watcher = std::make_unique<OutputDeviceWatcher> (createOutputDeviceList());
+    settings =
+        std::make_unique<ApplicationSettings> (*watcher, ApplicationSettings::getStorageOptions (getSettingsHome()));
+
+    // The words and the look of every window, before the first window exists.
+    setLanguage (settings->language.get());
+    lookAndFeel = std::make_unique<ZelkCorvaneLookAndFeel>();
+    lookAndFeel->makeDefault();
+
+    // Asked early, so that the desktop's first answer is usually in when the window appears.
+    themeProbe = std::make_unique<PortalThemeProbe>();
 
     // The receiver row, then the transmitter row: the only products any scan accepts.
     setSupportedProducts ({receiverProductId, transmitterProductId});
 
-    core = std::make_unique<AppCore> (*settings);
+    core = createCore (*settings);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *settings, *themeProbe);
     mainWindow->setResizable (false, false);
 }
 
@@ -57,12 +75,34 @@ void ZelkCorvaneApplication::systemRequestedQuit()
     quit();
 }
 
+std::unique_ptr<OutputDeviceList> ZelkCorvaneApplication::createOutputDeviceList()
+{
+    return std::make_unique<LinuxOutputDeviceList>();
+}
+
+juce::File ZelkCorvaneApplication::getSettingsHome()
+{
+    return juce::File ("~");
+}
+
+std::unique_ptr<AppCore> ZelkCorvaneApplication::createCore (ApplicationSettings& appSettings)
+{
+    return std::make_unique<AppCore> (appSettings);
+}
+
 void ZelkCorvaneApplication::deleteServices()
 {
-    // The window listens to the core, so it goes first; the reverse of creation. The settings
-    // write what is pending as they go, and the watcher they follow goes after them.
+    // The window listens to the core, so it goes first; the reverse of creation. The look-and-feel
+    // goes once no window or menu uses it. The settings write what is pending as they go, and the
+    // watcher they follow goes after them.
     mainWindow.reset();
     core.reset();
+    themeProbe.reset();
+
+    if (lookAndFeel != nullptr)
+        lookAndFeel->stopBeingDefault();
+
+    lookAndFeel.reset();
     settings.reset();
     watcher.reset();
     terminationWatcher.reset();

@@ -6,8 +6,11 @@
 
 class AppCore;
 class ApplicationSettings;
+class OutputDeviceList;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
+class ThemeProbe;
+class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
 class ZelkCorvaneApplication : public juce::JUCEApplication
@@ -26,12 +29,24 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
 
+protected:
+    /** The sound outputs that the program follows: the machine's. */
+    virtual std::unique_ptr<OutputDeviceList> createOutputDeviceList();
+
+    /** The folder whose ".config/Zelk" keeps the settings: the user's home. */
+    virtual juce::File getSettingsHome();
+
+    /** The core, on the machine's units, drives and sound outputs. */
+    virtual std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings);
+
 private:
     void deleteServices();
 
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
+    std::unique_ptr<ZelkCorvaneLookAndFeel> lookAndFeel;
+    std::unique_ptr<ThemeProbe> themeProbe;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<AppCore> core;
 
