@@ -886,11 +886,12 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 {
     simulated =
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
-    listRecordings();
     FakeThemeProbe probe;
     ZelkCorvaneApplication::MainWindow window ("Zelk Corvane", getCore(), getCore().settings, probe);
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
+    // After the window: its sidebar hands the selected transmitter's drive path to the scanner.
+    listRecordings();
     getCore().contents->selectedIndex.set (0);
 
     window.toFront (true);
