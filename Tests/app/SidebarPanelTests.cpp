@@ -1,4 +1,6 @@
+#include "app/Palette.h"
 #include "audio/ZelkCorvaneContents.h"
+#include "support/AppearanceGuard.h"
 #include "support/SimulatedUnitsCore.h"
 #include "support/SyntheticMouse.h"
 #include "ui/devices/SidebarPanel.h"
@@ -172,6 +174,32 @@ TEST_F (SidebarPanelTest, TheBottomRowCentresItsSentenceAfterTheBadge)
     EXPECT_EQ (sentence.getX(), 72);
     EXPECT_EQ (sentence.getWidth(), 276 - 72);
     EXPECT_NEAR (sentence.getCentreY(), 40, 1);
+}
+
+/** Whether the pixel is this colour, give or take the rounding of the blending. */
+bool isAbout (juce::Colour pixel, juce::Colour expected)
+{
+    return std::abs (pixel.getRed() - expected.getRed()) <= 2 &&
+           std::abs (pixel.getGreen() - expected.getGreen()) <= 2 &&
+           std::abs (pixel.getBlue() - expected.getBlue()) <= 2;
+}
+
+TEST_F (SidebarPanelTest, TheBottomRowDrawsALeftPointingChevronAndTheCountBadge)
+{
+    AppearanceGuard light;
+    start ({tx ("A1"), rx ("B1")});
+    auto& row = sidebar->getOtherDevices();
+    row.setSize (276, 80);
+    const auto image = row.createComponentSnapshot (row.getLocalBounds());
+    const auto ink = getColour (5), background = getColour (6);
+
+    // The chevron's tip is on the left (x about 29), its open side on the right (x about 41).
+    EXPECT_TRUE (isAbout (image.getPixelAt (31, 40), ink));
+    EXPECT_TRUE (isAbout (image.getPixelAt (39, 40), background));
+    // The badge: a circle of 22 from x 50, the digit in its middle.
+    EXPECT_TRUE (isAbout (image.getPixelAt (53, 40), ink));
+    EXPECT_TRUE (isAbout (image.getPixelAt (61, 26), background));
+    EXPECT_TRUE (isAbout (image.getPixelAt (20, 40), background));
 }
 
 // --- The selected transmitter's drive -------------------------------------------------------------
