@@ -10,6 +10,25 @@ constexpr std::uint64_t largestBlockSize = 1 << 20;
 // How long an idle stream (no file, at its end) sleeps between looks.
 constexpr int idleMilliseconds = 100;
 
+// The interpolator answers for the file position two samples before the newest sample it was
+// given, from the five samples it remembers around that position.
+constexpr int interpolatorLatency = 2;
+constexpr int samplesBeforeStart = 3;
+constexpr int primingLength = samplesBeforeStart + interpolatorLatency;
+static_assert (juce::LagrangeInterpolator::getBaseLatency() == (float) interpolatorLatency);
+
+/** Gives a freshly reset interpolator the primingLength samples around a start position (the
+    start being the fourth), so that its next output is the start itself, fraction file samples
+    on; answers how many samples it took. The samples it answers meanwhile go to scratch. */
+int prime (juce::LagrangeInterpolator& interpolator, const float* aroundStart, float* scratch, double fraction)
+{
+    // At speed 1 each output takes one sample; the last step, lengthened by the fraction, leaves
+    // the interpolator that far past the start.
+    interpolator.process (1.0, aroundStart, scratch, primingLength - 1);
+    interpolator.process (1.0 + fraction, aroundStart + primingLength - 1, scratch, 1);
+    return primingLength;
+}
+
 /** Four consumer blocks, and at least 1024 samples in whole blocks. */
 int getRingSize (std::uint64_t blockSize)
 {
@@ -174,6 +193,7 @@ void FileInputAudioStream::openFile (const juce::String& path)
         deliveredLength = 0;
         deliveryLength = 0; // the old buffers do not fit the new file: idle until prepared
         readBufferHeld = 0;
+        interpolators.clear();
         blockDelivered = true;
 
         const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -231,10 +251,11 @@ void FileInputAudioStream::prepare()
         if (!ratio.isUnity())
         {
             // A delivery of D samples consumes at most ceil (D x speed) file samples; the read
-            // buffer also keeps what the last delivery left over.
+            // buffer also keeps what the last delivery left over, or the samples that prime
+            // the interpolators after a rewind.
             interpolators.resize ((size_t) numChannels);
             resampledBuffer.setSize (numChannels, deliveryLength);
-            readLength = (int) ratio.toFile ((std::uint64_t) deliveryLength) + 3;
+            readLength = (int) ratio.toFile ((std::uint64_t) deliveryLength) + 3 + primingLength;
         }
         else
         {
@@ -255,9 +276,23 @@ void FileInputAudioStream::prepare()
 
 void FileInputAudioStream::rewindTo (std::uint64_t deliveredSample)
 {
-    readPosition = juce::jmin (ratio.toFile (deliveredSample), lengthInSamples);
+    const auto start = juce::jmin (ratio.toFile (deliveredSample), lengthInSamples);
+    readPosition = start;
     deliveredPosition = deliveredSample;
     readBufferHeld = 0;
+
+    if (interpolators.empty())
+        return;
+
+    // The next delivery primes the interpolators with the samples around the start, so that
+    // delivered sample n is file position n x speed exactly, and the start is no ramp from
+    // silence. Before the file's first sample there is silence.
+    const auto before = (int) juce::jmin (start, (std::uint64_t) samplesBeforeStart);
+    readPosition = start - (std::uint64_t) before;
+    readBufferHeld = samplesBeforeStart - before;
+    readBuffer.clear (0, readBufferHeld);
+    startFraction = ratio.getFileSampleFraction (deliveredSample);
+    interpolatorsPrimed = false;
 
     for (auto& interpolator : interpolators)
         interpolator.reset();
@@ -311,13 +346,15 @@ void FileInputAudioStream::resample()
     int used = 0;
 
     for (int channel = 0; channel < readBuffer.getNumChannels(); ++channel)
-        used = interpolators[(size_t) channel].process (speed,
-                                                        readBuffer.getReadPointer (channel),
-                                                        resampledBuffer.getWritePointer (channel),
-                                                        deliveryLength,
-                                                        capacity,
-                                                        0);
+    {
+        auto& interpolator = interpolators[(size_t) channel];
+        const auto* input = readBuffer.getReadPointer (channel);
+        auto* output = resampledBuffer.getWritePointer (channel);
+        const auto primed = interpolatorsPrimed ? 0 : prime (interpolator, input, output, startFraction);
+        used = primed + interpolator.process (speed, input + primed, output, deliveryLength, capacity - primed, 0);
+    }
 
+    interpolatorsPrimed = true;
     readBufferHeld = capacity - used;
 
     for (int channel = 0; channel < readBuffer.getNumChannels(); ++channel)

@@ -103,9 +103,11 @@ private:
     int blockMilliseconds = 0;
     int deliveryLength = 0; // delivered samples per delivery; 0 while not prepared
     juce::AudioBuffer<float> readBuffer;
-    int readBufferHeld = 0; // file samples (or the silence after the end) waiting at its front
+    int readBufferHeld = 0; // file samples (or the silence around the file) waiting at its front
     std::vector<float*> readPointers;
     std::vector<juce::LagrangeInterpolator> interpolators;
+    bool interpolatorsPrimed = false; // false after a rewind, until the next delivery primes them
+    double startFraction = 0.0;       // where in its file sample the rewind's delivered sample lies
     juce::AudioBuffer<float> resampledBuffer;
 
     // Taken by the reading side, and together with readerLock to reset or replace the ring.

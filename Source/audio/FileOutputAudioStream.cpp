@@ -1,5 +1,7 @@
 #include "audio/FileOutputAudioStream.h"
 
+#include "audio/ExactPcmWriter.h"
+
 namespace
 {
 constexpr size_t fileBufferSize = 32768;
@@ -207,13 +209,22 @@ std::unique_ptr<juce::AudioFormatWriter> FileOutputAudioStream::createWriter (co
                                                                                  metadata.get(),
                                                                                  qualityIndex.get()));
 
-    if (newWriter != nullptr)
-        stream.release(); // the writer owns it now
-    else if (!existed)
+    if (newWriter == nullptr)
     {
-        stream.reset();
-        target.deleteFile(); // a file the refused writer would have written
+        if (!existed)
+        {
+            stream.reset();
+            target.deleteFile(); // a file the refused writer would have written
+        }
+
+        return {};
     }
+
+    stream.release(); // the writer owns it now
+
+    // Integer PCM keeps every sample that came from a file of its depth.
+    if (!format->isCompressed() && !newWriter->isFloatingPoint())
+        return std::make_unique<ExactPcmWriter> (std::move (newWriter));
 
     return newWriter;
 }

@@ -51,3 +51,12 @@ std::uint64_t SampleRateRatio::toFile (std::uint64_t deliveredSamples) const
 {
     return isValid() ? scale (deliveredSamples, fileRate, deliveredRate) : 0;
 }
+
+double SampleRateRatio::getFileSampleFraction (std::uint64_t deliveredSamples) const
+{
+    if (!isValid())
+        return 0.0;
+
+    const auto remainder = (unsigned __int128) deliveredSamples * fileRate % deliveredRate;
+    return (double) remainder / (double) deliveredRate;
+}

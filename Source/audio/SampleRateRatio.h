@@ -32,6 +32,10 @@ public:
     /** The file sample that delivered sample n comes from: floor (n x file / delivered). */
     std::uint64_t toFile (std::uint64_t deliveredSamples) const;
 
+    /** How far delivered sample n lies past file sample toFile (n), in file samples: from 0 up
+        to (not including) 1; 0 when invalid. */
+    double getFileSampleFraction (std::uint64_t deliveredSamples) const;
+
     bool operator== (const SampleRateRatio& other) const
     {
         return fileRate == other.fileRate && deliveredRate == other.deliveredRate;

@@ -2,6 +2,7 @@
 #include "audio/EGGEncoderAudioFormat.h"
 #include "audio/LAMEEncoderAudioFormat.h"
 #include "audio/UGGEncoderAudioFormat.h"
+#include "audio/UggCodec.h"
 #include "support/EggFileWriter.h"
 #include "support/ExternalDecoders.h"
 #include "support/FileSizeLimit.h"
@@ -21,13 +22,9 @@ namespace
 {
 using State = AudioExporter::State;
 
-// A source of a 1 kHz tone at half scale, as JUCE's writer makes it, with cue points at the given samples.
-bool writeSource (const juce::File& file,
-                  double rate,
-                  int channels,
-                  int frames,
-                  const std::vector<std::uint32_t>& cues = {},
-                  int bits = 24)
+// JUCE's WAV writer over the file, with cue points at the given samples.
+std::unique_ptr<juce::AudioFormatWriter>
+makeWavWriter (const juce::File& file, double rate, int channels, int bits, const std::vector<std::uint32_t>& cues)
 {
     juce::StringPairArray metadata;
 
@@ -42,6 +39,37 @@ bool writeSource (const juce::File& file,
         }
     }
 
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
+
+    if (writer != nullptr)
+        stream.release(); // the writer owns it
+
+    return writer;
+}
+
+// A source of the samples, as JUCE's writer makes it, with cue points at the given samples.
+bool writeSource (const juce::File& file,
+                  const juce::AudioBuffer<float>& samples,
+                  double rate,
+                  const std::vector<std::uint32_t>& cues,
+                  int bits)
+{
+    auto writer = makeWavWriter (file, rate, samples.getNumChannels(), bits, cues);
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
+// A source of a 1 kHz tone at half scale, as JUCE's writer makes it, with cue points at the given samples.
+bool writeSource (const juce::File& file,
+                  double rate,
+                  int channels,
+                  int frames,
+                  const std::vector<std::uint32_t>& cues = {},
+                  int bits = 24)
+{
     juce::AudioBuffer<float> tone (channels, frames);
 
     for (int c = 0; c < channels; ++c)
@@ -51,17 +79,7 @@ bool writeSource (const juce::File& file,
                             (c == 0 ? 0.5f : 0.25f) *
                                 (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / rate));
 
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (tone, 0, frames);
+    return writeSource (file, tone, rate, cues, bits);
 }
 
 using ExternalDecoders::openWav;
@@ -664,3 +682,322 @@ INSTANTIATE_TEST_SUITE_P (Lengths,
                                      std::to_string ((int) info.param.sourceRate) + "to" +
                                      std::to_string ((int) info.param.exportRate);
                           });
+
+namespace
+{
+// Every 24-bit step a test must see (both ends of the range, the steps around half scale) and
+// random steps over the whole range, as 32-bit words (the step times 256), channels interleaved.
+std::vector<std::int32_t> makeFullScaleWords (int numChannels, int numFrames)
+{
+    std::vector<std::int32_t> steps{
+        -8388608, 8388607, -8388607, 8388606, 4194304, 4194303, -4194304, -4194305, 0, 1, -1};
+    juce::Random random (24);
+
+    while ((int) steps.size() < numChannels * numFrames)
+        steps.push_back ((std::int32_t) (random.nextInt64() % 8388608) - (random.nextBool() ? 1 : 0));
+
+    for (auto& step : steps)
+        step = (std::int32_t) ((std::uint32_t) step << 8);
+
+    return steps;
+}
+
+enum class LosslessSource
+{
+    wav24Stereo,
+    uncompressedRecording
+};
+
+struct LosslessCase
+{
+    const char* name;
+    LosslessSource source;
+};
+
+void PrintTo (const LosslessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExporterLossless : public ExporterTest, public ::testing::WithParamInterface<LosslessCase>
+{
+protected:
+    // Writes the words as the case's source; answers its file name.
+    juce::String writeWords (const std::vector<std::int32_t>& words, int numChannels)
+    {
+        const auto numFrames = (int) words.size() / numChannels;
+
+        if (GetParam().source == LosslessSource::uncompressedRecording)
+        {
+            UggFileWriter::Options options;
+            options.header = UggFileWriter::Header::pcmLongTag;
+            EXPECT_TRUE (UggFileWriter::write (child ("REC00001.UGG"), UggFileWriter::makePcm (words, options)));
+            return "REC00001.UGG";
+        }
+
+        // JUCE's writer keeps integer samples as they are.
+        std::vector<std::vector<int>> channels ((size_t) numChannels, std::vector<int> ((size_t) numFrames));
+        std::vector<const int*> rows;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int i = 0; i < numFrames; ++i)
+                channels[(size_t) c][(size_t) i] = words[(size_t) (i * numChannels + c)];
+
+            rows.push_back (channels[(size_t) c].data());
+        }
+
+        rows.push_back (nullptr);
+        auto writer = makeWavWriter (child ("source.wav"), 48000.0, numChannels, 24, {});
+        EXPECT_TRUE (writer != nullptr && writer->write (rows.data(), numFrames));
+        return "source.wav";
+    }
+};
+} // namespace
+
+TEST_P (ExporterLossless, At24BitsAndItsOwnRateEverySampleIsKept)
+{
+    const auto numChannels = GetParam().source == LosslessSource::wav24Stereo ? 2 : 1;
+    const auto words = makeFullScaleWords (numChannels, UggFileWriter::pcmSamplesPerPage * 30);
+    const auto source = writeWords (words, numChannels);
+
+    if (source.endsWith (".wav"))
+    {
+        ASSERT_EQ (ExternalDecoders::readWordsWithSox (child (source)), words); // the fixture holds them
+    }
+
+    ASSERT_EQ (run ({request (source, "copy")}, wavSettings (48000.0, 24)), State::Finished);
+
+    const auto exported = ExternalDecoders::readWordsWithSox (child ("copy.wav"));
+    ASSERT_TRUE (exported.has_value());
+    ASSERT_EQ (exported->size(), words.size());
+    // Counted rather than asserted one by one: the share of changed samples says what went wrong.
+    size_t changed = 0, first = 0;
+
+    for (size_t i = words.size(); i-- > 0;)
+        if ((*exported)[i] != words[i])
+        {
+            ++changed;
+            first = i;
+        }
+
+    EXPECT_EQ (changed, 0u) << "of " << words.size() << "; the first is sample " << first << ", "
+                            << (*exported)[first] / 256 << " instead of " << words[first] / 256;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sources,
+                          ExporterLossless,
+                          ::testing::Values (LosslessCase{"wav24Stereo", LosslessSource::wav24Stereo},
+                                             LosslessCase{"uncompressedRecording",
+                                                          LosslessSource::uncompressedRecording}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ExporterTest, ACompressedRecordingExportsItsDecodedSamples)
+{
+    // Short enough for the reader to keep every decoded page: the exporter's rewind to the start
+    // reads them again without decoding them again, so the dither's noise runs on unbroken
+    // from its seed as when the words were made.
+    const auto recording = UggFileWriter::makeCodec (UggTestData::makeSine (10000, 1000.0, 0.7), {});
+    ASSERT_TRUE (UggFileWriter::write (child ("REC00002.UGG"), recording));
+    const auto& decoded = recording.expected; // 32-bit words
+
+    // As 32-bit floats: the decoded samples exactly, at the readers' scale.
+    zelk::uggNoiseRegister() = zelk::uggNoiseSeed;
+    ASSERT_EQ (run ({request ("REC00002.UGG", "float")}, wavSettings (48000.0, 32)), State::Finished);
+    auto floats = openWav (child ("float.wav"));
+    ASSERT_NE (floats, nullptr);
+    const auto length = (int) floats->lengthInSamples;
+    ASSERT_GT (length, 9000);
+    ASSERT_LE ((size_t) length, decoded.size());
+    juce::AudioBuffer<float> exported (1, length);
+    floats->read (&exported, 0, length, 0, true, false);
+
+    for (int i = 0; i < length; ++i)
+        ASSERT_EQ (exported.getSample (0, i), std::ldexp ((float) decoded[(size_t) i], -31)) << "sample " << i;
+
+    // At 24 bits: each decoded sample's nearest step, up to the float's rounding of the sample
+    // (at most a quarter step); dropping the bits below the depth would miss by up to a step.
+    zelk::uggNoiseRegister() = zelk::uggNoiseSeed;
+    ASSERT_EQ (run ({request ("REC00002.UGG", "pcm")}, wavSettings (48000.0, 24)), State::Finished);
+    const auto words = ExternalDecoders::readWordsWithSox (child ("pcm.wav"));
+    ASSERT_TRUE (words.has_value());
+    ASSERT_EQ (words->size(), (size_t) length);
+    std::int64_t worst = 0;
+
+    for (size_t i = 0; i < words->size(); ++i)
+        worst = std::max (worst, std::abs ((std::int64_t) (*words)[i] - decoded[i]));
+
+    EXPECT_LE (worst, 128 + 64);
+}
+
+namespace
+{
+enum class TestSignal
+{
+    impulses,
+    tone
+};
+
+struct ResampleCase
+{
+    const char* name;
+    TestSignal signal;
+    double sourceRate, exportRate;
+};
+
+void PrintTo (const ResampleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExporterResampling : public ExporterTest, public ::testing::WithParamInterface<ResampleCase>
+{
+protected:
+    // Half a second: a 1 kHz tone at half scale that starts at its peak, or two impulses, the
+    // first a tenth of a second in (a whole output sample at either rate), the second between
+    // output samples.
+    static juce::AudioBuffer<float> makeSignal (const ResampleCase& c)
+    {
+        const auto length = (int) c.sourceRate / 2, tenth = (int) c.sourceRate / 10;
+        juce::AudioBuffer<float> samples (1, length);
+        samples.clear();
+
+        if (c.signal == TestSignal::impulses)
+        {
+            samples.setSample (0, tenth, 0.8f);
+            samples.setSample (0, 2 * tenth + 1, -0.6f);
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                samples.setSample (
+                    0, i, (float) (0.5 * std::cos (juce::MathConstants<double>::twoPi * 1000.0 * i / c.sourceRate)));
+        }
+
+        return samples;
+    }
+
+    // The lag, within a few samples, at which the export best matches the reference.
+    static int findBestLag (const juce::AudioBuffer<float>& exported, const juce::AudioBuffer<float>& reference)
+    {
+        const auto length = std::min (exported.getNumSamples(), reference.getNumSamples());
+        int best = 0;
+        double bestSum = -1.0e30;
+
+        for (int lag = -8; lag <= 8; ++lag)
+        {
+            double sum = 0.0;
+
+            for (int i = 32; i < length - 32; ++i)
+                sum += (double) exported.getSample (0, i + lag) * reference.getSample (0, i);
+
+            if (sum > bestSum)
+            {
+                bestSum = sum;
+                best = lag;
+            }
+        }
+
+        return best;
+    }
+};
+} // namespace
+
+TEST_P (ExporterResampling, IsOnTimeWithAnIndependentResampler)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (TestWavFile::write (child ("source.wav"), makeSignal (c), c.sourceRate));
+    ASSERT_EQ (run ({request ("source.wav", "out")}, wavSettings (c.exportRate, 32)), State::Finished);
+
+    auto reader = openWav (child ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> exported (1, (int) reader->lengthInSamples);
+    reader->read (&exported, 0, exported.getNumSamples(), 0, true, false);
+    const auto sox = ExternalDecoders::resampleWithSox (child ("source.wav"), c.exportRate);
+    ASSERT_TRUE (sox.ok);
+
+    EXPECT_EQ (findBestLag (exported, sox.samples), 0);
+
+    const auto tenth = (int) c.exportRate / 10;
+
+    if (c.signal == TestSignal::impulses)
+    {
+        // The first impulse lands on its own output sample, whole.
+        EXPECT_EQ (exported.findMinMax (0, 0, exported.getNumSamples()).getEnd(), exported.getSample (0, tenth));
+        EXPECT_NEAR (exported.getSample (0, tenth), 0.8f, 1.0e-6f);
+    }
+    else
+    {
+        // The tone starts at its peak, not with a ramp from silence.
+        EXPECT_NEAR (exported.getSample (0, 0), 0.5f, 1.0e-6f);
+
+        for (int k = 1; k < 8; ++k)
+            EXPECT_NEAR (exported.getSample (0, k),
+                         0.5 * std::cos (juce::MathConstants<double>::twoPi * 1000.0 * k / c.exportRate),
+                         0.03)
+                << "sample " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals,
+                          ExporterResampling,
+                          ::testing::Values (ResampleCase{"impulsesDown", TestSignal::impulses, 48000.0, 44100.0},
+                                             ResampleCase{"impulsesUp", TestSignal::impulses, 44100.0, 48000.0},
+                                             ResampleCase{"toneDown", TestSignal::tone, 48000.0, 44100.0},
+                                             ResampleCase{"toneUp", TestSignal::tone, 44100.0, 48000.0}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct CueCase
+{
+    const char* name;
+    std::optional<std::int64_t> startMs, endMs;
+    std::vector<int> cues; // in the export
+};
+
+void PrintTo (const CueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExporterCues : public ExporterTest, public ::testing::WithParamInterface<CueCase>
+{
+};
+} // namespace
+
+TEST_P (ExporterCues, LandOnTheAudioTheyMark)
+{
+    // Clicks at 48 kHz, each marked, on whole output samples at 44.1 kHz: 44247, 49980, 88200, 132153.
+    const std::vector<std::uint32_t> clicks{48160, 54400, 96000, 143840};
+    juce::AudioBuffer<float> source (1, 200000);
+    source.clear();
+
+    for (auto click : clicks)
+        source.setSample (0, (int) click, 0.9f);
+
+    ASSERT_TRUE (writeSource (child ("source.wav"), source, 48000.0, clicks, 32));
+    const auto& c = GetParam();
+    ASSERT_EQ (run ({request ("source.wav", "out", c.startMs, c.endMs)}, wavSettings (44100.0, 32)), State::Finished);
+
+    auto reader = openWav (child ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> exported (1, (int) reader->lengthInSamples);
+    reader->read (&exported, 0, exported.getNumSamples(), 0, true, false);
+    ASSERT_EQ (reader->metadataValues["NumCuePoints"], juce::String ((int) c.cues.size()));
+
+    for (size_t i = 0; i < c.cues.size(); ++i)
+    {
+        const auto cue = reader->metadataValues["Cue" + juce::String ((int) i) + "Offset"].getIntValue();
+        ASSERT_EQ (cue, c.cues[i]);
+        EXPECT_NEAR (exported.getSample (0, cue), 0.9f, 1.0e-5f) << "cue " << cue;
+        EXPECT_EQ (exported.findMinMax (0, cue - 30, 61).getEnd(), exported.getSample (0, cue)) << "cue " << cue;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ranges,
+                          ExporterCues,
+                          ::testing::Values (CueCase{"whole", {}, {}, {44247, 49980, 88200, 132153}},
+                                             // starts at 44144, between file samples 48047 and 48048
+                                             CueCase{"rangeBetweenFileSamples", 1001, 3000, {103, 5836, 44056, 88009}}),
+                          [] (const auto& info) { return std::string (info.param.name); });

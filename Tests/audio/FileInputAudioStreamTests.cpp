@@ -195,20 +195,82 @@ TEST_F (FileInputAudioStreamTest, ResamplesASineToTheDeliveredRate)
     const auto samples = readToEnd (*stream);
     ASSERT_EQ (samples.size(), 44u * 1024u);
 
-    // The interpolator answers two file samples late; apart from that the output is the same
-    // sine at the new rate.
-    const auto latency = 2.0 / fileRate;
+    // The same sine at the new rate, on time.
     double worst = 0.0;
     for (size_t j = 100; j < 44000; ++j)
     {
-        const auto expected =
-            0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * ((double) j / rate - latency));
+        const auto expected = 0.5 * std::sin (juce::MathConstants<double>::twoPi * frequency * (double) j / rate);
         worst = std::max (worst, std::abs (samples[j] - expected));
     }
 
     EXPECT_LT (worst, 1.0e-5);
     EXPECT_EQ (*std::max_element (samples.begin() + 44110, samples.end()), 0.0f); // padded with silence
 }
+
+namespace
+{
+struct TimingCase
+{
+    const char* name;
+    double fileRate;
+    double deliveredRate;
+    std::uint64_t blockSize;
+    std::uint64_t seekTo; // delivered sample
+    bool flush;
+};
+
+void PrintTo (const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FileInputAudioStreamTiming : public FileInputAudioStreamTest, public ::testing::WithParamInterface<TimingCase>
+{
+};
+} // namespace
+
+TEST_P (FileInputAudioStreamTiming, DeliveredSampleNIsTheFileAtNTimesTheSpeed)
+{
+    // The index signal is linear up to 65536, where the interpolator reproduces it: every
+    // delivered sample tells the file position it came from.
+    const auto& c = GetParam();
+    auto stream = open (writeWav (TestWavFile::makeIndexSignal (1, 60000), c.fileRate), c.deliveredRate, c.blockSize);
+    slice (*stream); // one delivery queued
+    slice (*stream); // the next one read, waiting for room
+    const auto queued = c.flush ? 0 : 2 * (size_t) stream->getNumReady();
+
+    stream->setPosition (c.seekTo, c.flush);
+    const auto samples = readToEnd (*stream);
+    const auto speed = c.fileRate / c.deliveredRate;
+    ASSERT_GT (samples.size(), queued + 5000);
+
+    for (size_t j = 0; j < queued; ++j)
+        ASSERT_NEAR (samples[j] * 131072.0, (double) j * speed + 1.0, 0.01) << "queued sample " << j;
+
+    for (size_t j = 0; j < 5000; ++j)
+    {
+        // Before the file's first sample there is silence, not the line: positions whose
+        // neighbours reach back there are left out, but for the first sample itself.
+        const auto position = (double) (c.seekTo + j) * speed;
+
+        if (position == 0.0 || position >= 2.0)
+        {
+            ASSERT_NEAR (samples[queued + j] * 131072.0, position + 1.0, 0.01) << "delivered sample " << c.seekTo + j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates,
+    FileInputAudioStreamTiming,
+    ::testing::Values (TimingCase{"downFromTheStart", 48000.0, 44100.0, 512, 0, true},
+                       TimingCase{"upFromTheStart", 44100.0, 48000.0, 512, 0, true},
+                       TimingCase{"downAfterAFlushingSeek", 48000.0, 44100.0, 32768, 12345, true},
+                       TimingCase{"upAfterAFlushingSeek", 44100.0, 48000.0, 1024, 777, true},
+                       TimingCase{"downAfterASeekBehindTheQueue", 48000.0, 44100.0, 256, 30001, false},
+                       TimingCase{"upAfterASeekBehindTheQueue", 44100.0, 48000.0, 100, 20000, false},
+                       TimingCase{"downToTheFirstFileSamples", 48000.0, 44100.0, 256, 2, true}),
+    [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (FileInputAudioStreamTest, AnHourAt48kOn44k1DoesNotDrift)
 {
@@ -319,8 +381,8 @@ TEST_F (FileInputAudioStreamTest, ANewRateRebuildsTheRingAndRewinds)
     slice (*stream);
     const auto samples = readAll (*stream);
     ASSERT_EQ (samples.size(), 2048u);
-    // Delivered sample 100 is file position 100 x 160/147, two samples late; the signal is linear there.
-    EXPECT_NEAR (samples[100], (100.0 * 160.0 / 147.0 - 2.0 + 1.0) / 131072.0, 1.0e-8);
+    // Delivered sample 100 is file position 100 x 160/147; the signal is linear there.
+    EXPECT_NEAR (samples[100], (100.0 * 160.0 / 147.0 + 1.0) / 131072.0, 1.0e-8);
 }
 
 TEST_F (FileInputAudioStreamTest, StaysSilentUntilItKnowsTheConsumersRate)

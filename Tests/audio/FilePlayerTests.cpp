@@ -122,7 +122,7 @@ TEST_P (FilePlayerEnd, StopsAtPositionZeroWhenTheFileIsOver)
     EXPECT_EQ (player.position.get(), 0.0f);
 
     // The whole file was heard, but for less than one block that does not fill a device block
-    // (and the interpolator's two samples of delay when resampling).
+    // (and a sample or two at the edges of the file when resampling).
     const auto sounding =
         (std::uint64_t) std::count_if (heard.begin(), heard.end(), [] (float s) { return s > 0.25f; });
     EXPECT_GE (sounding, c.length - c.blockSize - 2);
@@ -204,6 +204,39 @@ TEST_F (FilePlayerTest, ASeekWhilePlayingMovesThePositionAtOnceAndTheSoundAfterT
     EXPECT_EQ (starts[3], TestWavFile::indexSignal (30000, 0));
     EXPECT_EQ (starts[4], TestWavFile::indexSignal (30256, 0));
     EXPECT_EQ (player.getSamplePosition(), 30000u + 5 * 256);
+}
+
+TEST_F (FilePlayerTest, AResampledRecordingIsHeardOnTime)
+{
+    // The index signal is linear: each heard sample tells the file position it came from, which
+    // for device sample n at 44.1 kHz is n x 48000 / 44100, from the start and after a seek.
+    load (writeWav (TestWavFile::makeIndexSignal (1, 60000), 48000.0), 44100.0, 256);
+    const auto expectHeardFrom = [] (std::uint64_t deviceSample, const juce::AudioBuffer<float>& block)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            EXPECT_NEAR (block.getSample (0, i) * 131072.0,
+                         (double) (deviceSample + (std::uint64_t) i) * 160.0 / 147.0 + 1.0,
+                         0.01)
+                << "device sample " << deviceSample + (std::uint64_t) i;
+    };
+
+    player.play();
+    decode();
+    const auto first = pull();
+    EXPECT_EQ (firstSample (first), TestWavFile::indexSignal (0, 0));
+    expectHeardFrom (0, first);
+    pull(); // samples 256..511; 512..1023 are read and wait for room
+
+    player.setPosition (30001);
+
+    for (int i = 0; i < 2; ++i) // what was read before the seek
+    {
+        decode();
+        expectHeardFrom (512 + 256 * (std::uint64_t) i, pull());
+    }
+
+    decode();
+    expectHeardFrom (30001, pull());
 }
 
 TEST_F (FilePlayerTest, LoopingStartsAgainAfterThePaddingSilence)

@@ -56,3 +56,16 @@ TEST (SampleRateRatio, TellsTheResamplerItsExactSpeed)
     EXPECT_FALSE (SampleRateRatio (-1.0, 44100.0).isValid());
     EXPECT_EQ (SampleRateRatio (-1.0, 44100.0).getFileSamplesPerDeliveredSample(), 0.0);
 }
+
+TEST (SampleRateRatio, SaysWhereInItsFileSampleADeliveredSampleLies)
+{
+    const SampleRateRatio down (48000.0, 44100.0), up (44100.0, 48000.0);
+
+    EXPECT_DOUBLE_EQ (down.getFileSampleFraction (1), 13.0 / 147.0);
+    EXPECT_DOUBLE_EQ (down.getFileSampleFraction (12345), 108.0 / 147.0);
+    EXPECT_EQ (down.getFileSampleFraction (147), 0.0);
+    EXPECT_DOUBLE_EQ (down.getFileSampleFraction (9000000000000000001ull), 88.0 / 147.0); // beyond 64-bit products
+    EXPECT_DOUBLE_EQ (up.getFileSampleFraction (777), 139.0 / 160.0);
+    EXPECT_EQ (SampleRateRatio (44100.0, 44100.0).getFileSampleFraction (12345), 0.0);
+    EXPECT_EQ (SampleRateRatio (0.0, 44100.0).getFileSampleFraction (12345), 0.0);
+}

@@ -25,15 +25,17 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& wav)
     return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (wav.createInputStream().release(), true));
 }
 
-Decoded decodeMp3 (const juce::File& mp3)
+namespace
+{
+/** Runs a command that writes the WAV file, then reads that file whole. */
+Decoded decodeThrough (const juce::StringArray& command, const juce::File& wav)
 {
     Decoded result;
-    juce::TemporaryFile wav (".wav");
 
-    if (!run ({"mpg123", "-q", "-w", wav.getFile().getFullPathName(), mp3.getFullPathName()}))
+    if (!run (command))
         return result;
 
-    auto reader = openWav (wav.getFile());
+    auto reader = openWav (wav);
 
     if (reader == nullptr)
         return result;
@@ -42,6 +44,61 @@ Decoded decodeMp3 (const juce::File& mp3)
     result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
     result.ok = reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true);
     return result;
+}
+} // namespace
+
+Decoded decodeMp3 (const juce::File& mp3)
+{
+    juce::TemporaryFile wav (".wav");
+    return decodeThrough ({"mpg123", "-q", "-w", wav.getFile().getFullPathName(), mp3.getFullPathName()},
+                          wav.getFile());
+}
+
+Decoded resampleWithSox (const juce::File& file, double rate)
+{
+    // Written as 32-bit floats: no rounding to a depth, no dither.
+    juce::TemporaryFile wav (".wav");
+    return decodeThrough ({"sox",
+                           file.getFullPathName(),
+                           "-e",
+                           "floating-point",
+                           "-b",
+                           "32",
+                           wav.getFile().getFullPathName(),
+                           "rate",
+                           "-v",
+                           juce::String (juce::roundToInt (rate))},
+                          wav.getFile());
+}
+
+std::optional<std::vector<std::int32_t>> readWordsWithSox (const juce::File& file)
+{
+    juce::TemporaryFile raw (".raw");
+
+    if (!run ({"sox",
+               "-D",
+               file.getFullPathName(),
+               "-t",
+               "raw",
+               "-e",
+               "signed-integer",
+               "-b",
+               "32",
+               "-L",
+               raw.getFile().getFullPathName()}))
+        return {};
+
+    juce::MemoryBlock bytes;
+
+    if (!raw.getFile().loadFileAsData (bytes))
+        return {};
+
+    std::vector<std::int32_t> words (bytes.getSize() / 4);
+
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = (std::int32_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4 * i);
+
+    return words;
 }
 
 Probe probe (const juce::File& file)

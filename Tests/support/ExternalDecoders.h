@@ -4,13 +4,15 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /**
     The independent readers that judge the audio files the program writes: mpg123 decodes MP3
-    (gapless, so the sample count is exact), ffprobe reports what a file's stream claims to be, and
-    JUCE's WAV reader reads WAV files.
+    (gapless, so the sample count is exact), ffprobe reports what a file's stream claims to be,
+    JUCE's WAV reader reads WAV files, and sox reads integer samples and resamples.
 */
 namespace ExternalDecoders
 {
@@ -23,6 +25,13 @@ struct Decoded
 
 /** Decodes an MP3 file with mpg123 into memory. */
 Decoded decodeMp3 (const juce::File& mp3);
+
+/** The audio file resampled to the rate by sox's own (linear-phase) resampler, as floats. */
+Decoded resampleWithSox (const juce::File& file, double rate);
+
+/** The audio file's samples as sox reads them: 32-bit words with a sample of lower depth in
+    their top bits (a 24-bit sample times 256), channels interleaved; nothing when sox fails. */
+std::optional<std::vector<std::int32_t>> readWordsWithSox (const juce::File& file);
 
 struct Probe
 {
