@@ -9,7 +9,8 @@
 
     Each `changed` callback is given the value stored at the moment it is called, so a listener
     that sets the Property again never makes later listeners (or bound followers) see a stale
-    value. A follower may outlive the Property it follows.
+    value. A listener may destroy the Property (with its owner) while it notifies: nothing of it
+    is touched afterwards. A follower may outlive the Property it follows.
 */
 template <typename T>
 class Property
@@ -30,7 +31,9 @@ public:
         if (newValue == value)
             return;
 
-        changing.emit (newValue);
+        if (!changing.emit (newValue))
+            return; // a listener destroyed this Property
+
         value = std::move (newValue);
         changed.emitCurrent (value);
     }
@@ -39,8 +42,9 @@ public:
     void forceSet (T newValue)
     {
         value = std::move (newValue);
-        changing.emitCurrent (value);
-        changed.emitCurrent (value);
+
+        if (changing.emitCurrent (value))
+            changed.emitCurrent (value);
     }
 
     /** Follows the source from now on, taking its current value at once. */

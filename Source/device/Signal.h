@@ -15,7 +15,8 @@
     the caller's thread. Callbacks may connect or disconnect callbacks of the same Signal (also
     the one running) while it emits: the walk goes by id and calls a copy of each function, so a
     callback removed before its turn is never called and an object deleted from inside a
-    callback is never reached again.
+    callback is never reached again. A callback may even destroy the Signal itself (with its
+    owner): the emission notices, calls nothing more and touches nothing of it.
 
     A listener that goes away before the Signal keeps a ScopedConnection (connectScoped), which
     disconnects from this very Signal when it is destroyed, and does nothing when the Signal went
@@ -69,12 +70,16 @@ public:
     /** Removes every callback; ids handed out later still grow. */
     void disconnectAll() { slots.clear(); }
 
-    /** Calls every callback with its own copy of the value. */
-    void emit (T value) { emitCurrent (value); }
+    /**
+        Calls every callback with its own copy of the value. Returns false when a callback
+        destroyed this Signal: the caller must then not touch its owner either.
+    */
+    bool emit (T value) { return emitCurrent (value); }
 
-    /** Calls every callback with a copy of what `liveValue` holds at the moment of that call. */
-    void emitCurrent (const T& liveValue)
+    /** Calls every callback with a copy of what `liveValue` holds at the moment of that call; returns as emit(). */
+    bool emitCurrent (const T& liveValue)
     {
+        const std::weak_ptr<SignalConnections> signalExists = lifetime;
         int lastCalled = 0;
 
         for (;;)
@@ -82,11 +87,14 @@ public:
             auto next = slots.upper_bound (lastCalled);
 
             if (next == slots.end())
-                return;
+                return true;
 
             lastCalled = next->first;
             auto callback = next->second;
             callback (liveValue);
+
+            if (signalExists.expired())
+                return false;
         }
     }
 
@@ -96,7 +104,7 @@ private:
     std::map<int, Callback> slots;
     int nextId = 0;
 
-    // Owns nothing: it only tells scoped connections whether this Signal still exists.
-    // Declared last, so it expires before the callbacks are destroyed.
+    // Owns nothing: it only tells scoped connections and running emissions whether this Signal
+    // still exists. Declared last, so it expires before the callbacks are destroyed.
     std::shared_ptr<SignalConnections> lifetime{this, [] (SignalConnections*) {}};
 };
