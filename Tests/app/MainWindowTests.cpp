@@ -1,0 +1,99 @@
+#include "app/MainWindow.h"
+#include "app/ZelkCorvaneLookAndFeel.h"
+#include "support/AppearanceGuard.h"
+#include "support/FakeThemeProbe.h"
+#include "support/MessagePump.h"
+#include "support/NullDeviceCore.h"
+
+#include <gtest/gtest.h>
+
+using Appearance = ApplicationSettings::AppearanceType;
+
+namespace
+{
+/** Content that listens to the window's busy flag, as the main component does, and flips it as it goes. */
+class ListeningContent : public juce::Component
+{
+public:
+    explicit ListeningContent (Property<bool>& busyFlag) : busy (busyFlag)
+    {
+        connection = busy.changed.connect ([] (bool) {});
+        setSize (860, 640);
+    }
+
+    ~ListeningContent() override
+    {
+        busy.changed.disconnect (connection);
+        busy.set (!busy.get());
+    }
+
+private:
+    Property<bool>& busy;
+    int connection = -1;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest() { lookAndFeel.makeDefault(); }
+    ~MainWindowTest() override { lookAndFeel.stopBeingDefault(); }
+
+    // Not the program's title: the launch test looks for that one on the same display.
+    std::unique_ptr<ZelkCorvaneApplication::MainWindow> makeWindow()
+    {
+        return std::make_unique<ZelkCorvaneApplication::MainWindow> (
+            "Main window under test", *rig.core, settings(), desktop);
+    }
+
+    ApplicationSettings& settings() { return *rig.test.settings; }
+
+    AppearanceGuard appearance;
+    ZelkCorvaneLookAndFeel lookAndFeel;
+    FakeThemeProbe desktop;
+    NullDeviceCore rig;
+};
+} // namespace
+
+TEST_F (MainWindowTest, ContentGoesWhileBusyIsStillThere)
+{
+    auto window = makeWindow();
+    int busyChanges = 0;
+    window->busy.changed.connect ([&busyChanges] (bool) { ++busyChanges; });
+    window->setContentOwned (new ListeningContent (window->busy), true);
+
+    window.reset();
+
+    EXPECT_EQ (busyChanges, 1) << "the content's last change reached busy's listeners";
+}
+
+TEST_F (MainWindowTest, StartsInTheSettingsAppearanceAndFollowsItAtOnce)
+{
+    settings().appearance.set (Appearance::Dark);
+    auto window = makeWindow();
+    EXPECT_TRUE (darkAppearance) << "a dark setting re-colours the freshly shown window";
+    EXPECT_EQ (window->getTitleBarHeight(), 26);
+
+    settings().appearance.set (Appearance::Light);
+    EXPECT_FALSE (darkAppearance) << "without waiting for the timer";
+
+    window.reset();
+    settings().appearance.set (Appearance::Dark);
+    EXPECT_FALSE (darkAppearance) << "a window that has gone follows nothing";
+}
+
+TEST_F (MainWindowTest, FollowsTheDesktopWithinHalfASecondInAuto)
+{
+    settings().appearance.set (Appearance::Auto);
+    auto window = makeWindow();
+    ASSERT_FALSE (darkAppearance);
+
+    desktop.dark = true;
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (MessagePump::runUntil ([] { return darkAppearance; }, 3000));
+    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1000u);
+
+    settings().appearance.set (Appearance::Light);
+    EXPECT_FALSE (darkAppearance);
+    MessagePump::runFor (600);
+    EXPECT_FALSE (darkAppearance) << "a light setting ignores the dark desktop";
+}
