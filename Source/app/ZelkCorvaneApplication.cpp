@@ -27,7 +27,7 @@ const juce::String ZelkCorvaneApplication::getApplicationName()
 
 const juce::String ZelkCorvaneApplication::getApplicationVersion()
 {
-    return "1.1.3";
+    return ZC_APPLICATION_VERSION;
 }
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()

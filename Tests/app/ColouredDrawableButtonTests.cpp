@@ -1,3 +1,4 @@
+#include "support/InkIcon.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
 #include "support/SyntheticMouse.h"
@@ -94,23 +95,12 @@ TEST (ColouredDrawableButton, DrawsNothingOfItsOwnWhenNew)
     EXPECT_EQ (image.getPixelAt (15, 15).getARGB(), 0u);
 }
 
-/** A square icon in ink (opaque black). */
-std::unique_ptr<juce::Drawable> makeSquareIcon()
-{
-    auto icon = std::make_unique<juce::DrawablePath>();
-    juce::Path square;
-    square.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
-    icon->setPath (square);
-    icon->setFill (juce::Colours::black);
-    return icon;
-}
-
 // The icon is inset by round(larger side x imageScale), halves away from zero: 52 x 0.125 = 6.5 gives 7.
 // (The framework caps the inset at 30 % of each side: 11 of 36.)
 TEST (ColouredDrawableButton, InsetsItsImageByTheScaleOfItsLargerSide)
 {
     ColouredDrawableButton button;
-    button.setImages (makeSquareIcon().get());
+    button.setImages (makeInkIcon().get());
     button.setBounds (0, 0, 52, 36);
 
     EXPECT_EQ (button.getEdgeIndent(), 7);

@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 #include "app/Palette.h"
-#include "support/DriveRecording.h"
 #include "support/FakeThemeProbe.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
@@ -37,17 +36,6 @@ protected:
     bool isWindowUp() { return getWindow().isOnDesktop() && getWindow().isVisible(); }
     juce::Component& getChild (int index) { return *main->getChildComponent (index); }
 
-    /** Two recordings on a drive, listed by the core's scanner. */
-    void listRecordings()
-    {
-        for (auto name : {"REC00001.UGG", "REC00002.UGG"})
-            ASSERT_TRUE ((DriveRecording{1.0, true, {}}).writeTo (drive.getChildFile (name)));
-
-        auto& contents = *getCore().contents;
-        contents.folder.set (drive.getChildFile ({}).getFullPathName());
-        ASSERT_TRUE (MessagePump::runUntil ([&] { return contents.getEntriesLocked().size() == 2; }));
-    }
-
     Property<bool> busy{false};
     TestWavFile::TemporaryFolder drive;
     std::unique_ptr<SimulatedUnitsCore> simulated;
@@ -76,8 +64,8 @@ TEST_P (DeviceListRule, SelectsTheOnlyUnitAndShowsThePictureWithoutUnits)
     const auto& c = GetParam();
     start (c.units);
 
-    EXPECT_EQ (main->selectedDeviceId.get(), c.selectedUnit < 0 ? -1 : idOf ((std::size_t) c.selectedUnit));
-    EXPECT_EQ (main->settingsDeviceId.get(), c.settingsUnit < 0 ? -1 : idOf ((std::size_t) c.settingsUnit));
+    EXPECT_EQ (main->selectedDeviceId.get(), simulated->idOrNone (c.selectedUnit));
+    EXPECT_EQ (main->settingsDeviceId.get(), simulated->idOrNone (c.settingsUnit));
     EXPECT_EQ (getChild (3).isVisible(), c.noDevicesShown);
 }
 
@@ -142,7 +130,7 @@ TEST_P (SelectionRules, KeepSettingsPageAndRecordingApart)
 {
     const auto& c = GetParam();
     start ({SimulatedUnit::transmitter(), SimulatedUnit::receiver()});
-    const auto unit = [this] (int i) { return i == unknownId ? 12345 : i < 0 ? -1 : idOf ((std::size_t) i); };
+    const auto unit = [this] (int i) { return i == unknownId ? 12345 : simulated->idOrNone (i); };
 
     c.act (*main, getCore(), idOf (0), idOf (1));
 
@@ -805,7 +793,7 @@ TEST_P (SpaceBar, PlaysAndPausesUnlessATextFieldHasTheFocus)
 {
     const auto& c = GetParam();
     start ({SimulatedUnit::transmitter()});
-    listRecordings();
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
     auto& player = *getCore().player;
 
     if (c.recordingSelected)
@@ -892,7 +880,7 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
     // After the window: its sidebar hands the selected transmitter's drive path to the scanner.
-    listRecordings();
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
     getCore().contents->selectedIndex.set (0);
 
     window.toFront (true);

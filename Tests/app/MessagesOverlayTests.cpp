@@ -1,4 +1,3 @@
-#include "support/DriveRecording.h"
 #include "support/MessagePump.h"
 #include "support/SimulatedUnitsCore.h"
 #include "support/TestWavFile.h"
@@ -36,19 +35,6 @@ protected:
     AppCore& getCore() { return simulated->getCore(); }
     DeviceSlot& slotOf (std::size_t unit) { return getCore().session->getDeviceSlot (simulated->idOf (unit)); }
 
-    /** Lists this many recordings of a drive in the core's scanner. */
-    void listRecordings (int count)
-    {
-        for (int i = 1; i <= count; ++i)
-            ASSERT_TRUE (
-                (DriveRecording{1.0, true, {}}).writeTo (drive.getChildFile ("REC0000" + juce::String (i) + ".UGG")));
-
-        auto& contents = *getCore().contents;
-        contents.folder.set (drive.getChildFile ({}).getFullPathName());
-        ASSERT_TRUE (MessagePump::runUntil (
-            [&] { return !contents.loading.get() && count == (int) contents.getEntriesLocked().size(); }));
-    }
-
     juce::String shown() const { return overlay->getMessage(); }
 
     Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
@@ -80,12 +66,10 @@ TEST_P (OverlayMessages, SayWhatToDoNext)
     const auto& c = GetParam();
     start (c.withUnits ? std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter(), SimulatedUnit::receiver()}
                        : std::vector<SimulatedUnit::Settings>{});
-    listRecordings (c.recordings);
-    const auto unit = [this] (int i) { return i < 0 ? -1 : simulated->idOf ((std::size_t) i); };
-
-    selectedDeviceId.set (unit (c.selected));
-    settingsDeviceId.set (unit (c.settings));
-    c.arrange (getCore().session->getDeviceSlot (c.withUnits ? unit (0) : -1), getCore());
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), c.recordings));
+    selectedDeviceId.set (simulated->idOrNone (c.selected));
+    settingsDeviceId.set (simulated->idOrNone (c.settings));
+    c.arrange (getCore().session->getDeviceSlot (simulated->idOrNone (c.withUnits ? 0 : -1)), getCore());
 
     EXPECT_EQ (shown(), juce::translate (c.message));
     EXPECT_EQ (overlay->isSpinnerShown(), c.spinner);

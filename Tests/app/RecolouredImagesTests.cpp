@@ -1,3 +1,4 @@
+#include "support/InkIcon.h"
 #include "support/JucePrinters.h"
 #include "ui/widgets/FillComponent.h"
 #include "ui/widgets/RecolouredImages.h"
@@ -7,16 +8,6 @@
 namespace
 {
 const juce::Colour ink (0xff000000), normal (0xff336699), on (0xff993366), down (0xff669933), none;
-
-std::unique_ptr<juce::Drawable> makeIcon()
-{
-    auto icon = std::make_unique<juce::DrawablePath>();
-    juce::Path square;
-    square.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
-    icon->setPath (square);
-    icon->setFill (ink);
-    return icon;
-}
 
 /** The ink of the image the button shows in a state; transparent when it shows none. */
 juce::Colour inkShown (juce::DrawableButton& button, bool toggled, juce::Button::ButtonState state, bool enabled)
@@ -53,7 +44,7 @@ TEST_P (SetRecolouredImages, InksEachStateInItsColour)
     button.setVisible (true);
 
     setRecolouredImages (
-        button, makeIcon(), c.withOnIcon ? makeIcon() : nullptr, c.normalColour, c.onColour, c.downColour);
+        button, makeInkIcon(), c.withOnIcon ? makeInkIcon() : nullptr, c.normalColour, c.onColour, c.downColour);
 
     int i = 0;
     for (auto toggled : {false, true})

@@ -3,7 +3,9 @@
 // Uses the application core: include it only from the app tests, which link zc_app.
 
 #include "device/KnownDevice.h"
+#include "support/DriveRecording.h"
 #include "support/FakeVolumeFinder.h"
+#include "support/MessagePump.h"
 #include "support/NullDeviceCore.h"
 #include "support/SimulatedHidBackend.h"
 #include "support/SimulatedHidRig.h"
@@ -40,6 +42,9 @@ struct SimulatedUnitsCore
     /** The device id of the i-th unit given. */
     int idOf (std::size_t unitIndex) const { return SimulatedHidRig::idOf (*units.at (unitIndex)); }
 
+    /** The same, or -1 (no unit) for a negative index: for tables that name units by index. */
+    int idOrNone (int unitIndex) const { return unitIndex < 0 ? -1 : idOf ((std::size_t) unitIndex); }
+
     /** Plugs in another unit and lets the core find it at once. */
     SimulatedUnit& plugIn (const SimulatedUnit::Settings& settings)
     {
@@ -53,6 +58,26 @@ struct SimulatedUnitsCore
     {
         units.at (unitIndex)->unplug();
         getCore().hidDevices->rescan();
+    }
+
+    /**
+        Writes this many short compressed recordings (REC00001.UGG onwards, with their peaks) into
+        the folder and has the core's scanner list them; false when that does not happen in time.
+    */
+    bool listRecordings (const juce::File& folder, int count)
+    {
+        if (!folder.createDirectory())
+            return false;
+
+        for (int i = 1; i <= count; ++i)
+            if (!(DriveRecording{1.0, true, {}})
+                     .writeTo (folder.getChildFile (juce::String::formatted ("REC%05d.UGG", i))))
+                return false;
+
+        auto& contents = *getCore().contents;
+        contents.folder.set (folder.getFullPathName());
+        return MessagePump::runUntil (
+            [&] { return !contents.loading.get() && count == (int) contents.getEntriesLocked().size(); });
     }
 
     SimulatedHidBackend* simulator = nullptr; // owned by the core's HidDevices
