@@ -16,12 +16,17 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocationsCounted{0};
 
-void* allocate (std::size_t size)
+void* allocateOrNull (std::size_t size) noexcept
 {
     if (countAllocations)
         ++allocationsCounted;
 
-    if (auto* memory = std::malloc (size > 0 ? size : 1))
+    return std::malloc (size > 0 ? size : 1);
+}
+
+void* allocate (std::size_t size)
+{
+    if (auto* memory = allocateOrNull (size))
         return memory;
 
     throw std::bad_alloc();
@@ -36,6 +41,28 @@ void* operator new (std::size_t size)
 void* operator new[] (std::size_t size)
 {
     return allocate (size);
+}
+
+// The non-throwing forms too (the standard library's temporary buffers use them), so that every
+// block these deletes free came from the same malloc.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull (size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull (size);
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
 }
 
 void operator delete (void* memory) noexcept
