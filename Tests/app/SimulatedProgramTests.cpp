@@ -44,16 +44,33 @@ Run runProgram (const juce::StringArray& options)
     return run;
 }
 
-std::vector<std::string> findExampleScenarios()
+/** The names of the scenario files in the folder, sorted. */
+std::vector<std::string> findScenarios (const char* folder)
 {
     std::vector<std::string> names;
 
-    for (const auto& entry :
-         juce::RangedDirectoryIterator (juce::File (ZC_SCENARIOS_DIR), false, "*.json", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*.json", juce::File::findFiles))
         names.push_back (entry.getFile().getFileNameWithoutExtension().toStdString());
 
     std::sort (names.begin(), names.end());
     return names;
+}
+
+/** Runs the scenario file with the screenshot and a fresh home. */
+Run runScenario (const juce::File& scenario, const juce::File& screenshot)
+{
+    TestWavFile::TemporaryFolder home;
+    return runProgram ({"--scenario",
+                        scenario.getFullPathName(),
+                        "--screenshot",
+                        screenshot.getFullPathName(),
+                        "--home",
+                        home.getChildFile ("home").getFullPathName()});
+}
+
+std::string readableName (const ::testing::TestParamInfo<std::string>& info)
+{
+    return juce::String (info.param).replaceCharacter ('-', '_').toStdString();
 }
 
 class ExampleScenario : public ::testing::TestWithParam<std::string>
@@ -69,14 +86,8 @@ TEST_P (ExampleScenario, EndsByItselfWithAScreenshotOfTheMainWindow)
     const auto name = juce::String (GetParam());
     const auto screenshot = juce::File (ZC_SCREENSHOTS_DIR).getChildFile (name + ".png");
     screenshot.deleteFile();
-    TestWavFile::TemporaryFolder home;
 
-    const auto run = runProgram ({"--scenario",
-                                  juce::File (ZC_SCENARIOS_DIR).getChildFile (name + ".json").getFullPathName(),
-                                  "--screenshot",
-                                  screenshot.getFullPathName(),
-                                  "--home",
-                                  home.getChildFile ("home").getFullPathName()});
+    const auto run = runScenario (juce::File (ZC_SCENARIOS_DIR).getChildFile (name + ".json"), screenshot);
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto image = juce::ImageFileFormat::loadFrom (screenshot);
@@ -90,11 +101,34 @@ TEST_P (ExampleScenario, EndsByItselfWithAScreenshotOfTheMainWindow)
         EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << "at " << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P (Scenarios,
-                          ExampleScenario,
-                          ::testing::ValuesIn (findExampleScenarios()),
-                          [] (const auto& info)
-                          { return juce::String (info.param).replaceCharacter ('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Scenarios, ExampleScenario, ::testing::ValuesIn (findScenarios (ZC_SCENARIOS_DIR)), readableName);
+
+namespace
+{
+/** A user's session: the scenario clicks and types through the X server and checks what shows;
+    its pictures go to a folder of its own beside the other screenshots. */
+class EndToEnd : public ::testing::TestWithParam<std::string>
+{
+};
+} // namespace
+
+TEST_P (EndToEnd, DoesWhatTheUserAsksAndShowsWhatTheUserExpects)
+{
+    if (!canRun())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto name = juce::String (GetParam());
+    const auto folder = juce::File (ZC_SCREENSHOTS_DIR).getChildFile ("e2e").getChildFile (name);
+    folder.deleteRecursively();
+
+    const auto run = runScenario (juce::File (ZC_E2E_SCENARIOS_DIR).getChildFile (name + ".json"),
+                                  folder.getChildFile ("end.png"));
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (folder.getChildFile ("end.png").existsAsFile()) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sessions, EndToEnd, ::testing::ValuesIn (findScenarios (ZC_E2E_SCENARIOS_DIR)), readableName);
 
 TEST (SimulatedProgram, KeepsTheAppearanceInTheGivenHomeWhereTheProgramFollowsIt)
 {

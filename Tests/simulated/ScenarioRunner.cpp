@@ -4,6 +4,8 @@
 #include "app/ApplicationSettings.h"
 #include "simulated/ScenarioSetUp.h"
 #include "support/SimulatedUnit.h"
+#include "simulated/ScreenQuery.h"
+#include "simulated/WindowSnapshot.h"
 #include "ui/main/MainComponent.h"
 
 namespace
@@ -55,7 +57,14 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
                                                           {"export", &ScenarioRunner::exportRecording},
                                                           {"select", &ScenarioRunner::select},
-                                                          {"selectRecording", &ScenarioRunner::selectRecording}};
+                                                          {"selectRecording", &ScenarioRunner::selectRecording},
+                                                          {"click", &ScenarioRunner::click},
+                                                          {"key", &ScenarioRunner::pressKey},
+                                                          {"type", &ScenarioRunner::typeText},
+                                                          {"expect", &ScenarioRunner::expectShown},
+                                                          {"waitFor", &ScenarioRunner::waitFor},
+                                                          {"expectFile", &ScenarioRunner::expectFile},
+                                                          {"screenshot", &ScenarioRunner::screenshot}};
     return functions;
 }
 
@@ -85,7 +94,14 @@ void ScenarioRunner::runDueActions()
     while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs)
     {
         const auto& action = actions[nextAction++];
+        lateMs = elapsedMs - (juce::uint32) action.atMs;
         const auto result = (this->*getActions().at (action.name)) (action.arguments);
+
+        if (std::exchange (waiting, false))
+        {
+            --nextAction;
+            break;
+        }
 
         if (result.failed())
             finish (juce::Result::fail (action.name + " at " + juce::String (action.atMs) +
@@ -212,4 +228,117 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
 
     contents.selectedIndex.set (index);
     return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::needsInput() const
+{
+    return input.isAvailable() ? juce::Result::ok()
+                               : juce::Result::fail ("the X server takes no made-up input (XTest)");
+}
+
+juce::Result ScenarioRunner::click (const juce::var& arguments)
+{
+    ScreenQuery::Locator locator;
+
+    if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
+        return result;
+
+    if (auto result = needsInput(); result.failed())
+        return result;
+
+    auto* component = ScreenQuery::find (locator);
+
+    if (component == nullptr)
+        return juce::Result::fail (locator.describe() + " is not showing");
+
+    // "x" and "y" place the click within the component, as fractions of its size; the centre by default.
+    const auto area = component->getScreenBounds().toFloat();
+    const auto x = area.getX() + area.getWidth() * (float) (double) arguments.getProperty ("x", 0.5);
+    const auto y = area.getY() + area.getHeight() * (float) (double) arguments.getProperty ("y", 0.5);
+    input.click (juce::Point<float> (x, y).toInt());
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::pressKey (const juce::var& arguments)
+{
+    if (auto result = needsInput(); result.failed())
+        return result;
+
+    const auto name = arguments["key"].toString();
+    return input.pressKey (name) ? juce::Result::ok() : juce::Result::fail ("no key \"" + name + "\"");
+}
+
+juce::Result ScenarioRunner::typeText (const juce::var& arguments)
+{
+    if (auto result = needsInput(); result.failed())
+        return result;
+
+    return input.typeText (arguments["text"].toString()) ? juce::Result::ok()
+                                                        : juce::Result::fail ("a character has no key");
+}
+
+juce::Result ScenarioRunner::expectShown (const juce::var& arguments)
+{
+    // With "absent": true, the thing must not show.
+    ScreenQuery::Locator locator;
+
+    if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
+        return result;
+
+    const bool wanted = !arguments["absent"];
+
+    if ((ScreenQuery::find (locator) != nullptr) == wanted)
+        return juce::Result::ok();
+
+    return juce::Result::fail (locator.describe() + (wanted ? " is not showing" : " is still showing"));
+}
+
+juce::Result ScenarioRunner::waitFor (const juce::var& arguments)
+{
+    const auto shown = expectShown (arguments); // "absent" works here too
+    const auto timeoutMs = (juce::uint32) (int) arguments.getProperty ("timeoutMs", 5000);
+
+    if (shown.wasOk())
+    {
+        startMs += lateMs; // the following actions count from now
+        return shown;
+    }
+
+    if (lateMs > timeoutMs || shown.getErrorMessage().startsWith ("expected"))
+        return juce::Result::fail (shown.getErrorMessage() + " after " + juce::String (lateMs) + " ms");
+
+    waiting = true;
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::expectFile (const juce::var& arguments)
+{
+    // Exports go to "exports" beside the drives' folder; "name" is a file in it.
+    const auto name = arguments["name"].toString();
+    const auto file = targets.drivesFolder.getSiblingFile ("exports").getChildFile (name);
+    const auto minimumBytes = (juce::int64) arguments.getProperty ("minBytes", 1);
+
+    if (name.isEmpty())
+        return juce::Result::fail ("expected \"name\"");
+
+    if (file.getSize() < minimumBytes)
+        return juce::Result::fail ("no file \"" + name + "\" of at least " + juce::String (minimumBytes) + " bytes");
+
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::screenshot (const juce::var& arguments)
+{
+    const auto name = arguments["name"].toString();
+
+    if (name.isEmpty() || name.containsAnyOf ("/\\"))
+        return juce::Result::fail ("expected \"name\" of a file, without folders");
+
+    if (targets.screenshotsFolder == juce::File())
+        return juce::Result::ok();
+
+    const auto file = targets.screenshotsFolder.getChildFile (name + ".png");
+    return WindowSnapshot::writePng (WindowSnapshot::captureShowingWindows(), file)
+               ? juce::Result::ok()
+               : juce::Result::fail ("cannot write " + file.getFullPathName());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/MillisecondClock.h"
 #include "simulated/Scenario.h"
+#include "simulated/XTestInput.h"
 
 #include <juce_events/juce_events.h>
 
@@ -27,6 +28,8 @@ public:
         std::map<juce::String, SimulatedUnit*> units;
         /** Where the transmitters' drives lie (ScenarioSetUp::getDriveFolder); exports go beside them. */
         juce::File drivesFolder;
+        /** Where the "screenshot" action writes its pictures; none written when it is not set. */
+        juce::File screenshotsFolder = {};
     };
 
     /** Called once: ok after the settle time that follows the last action, or the first action's error.
@@ -62,6 +65,18 @@ private:
     juce::Result select (const juce::var& arguments);
     juce::Result selectRecording (const juce::var& arguments);
 
+    // A user's actions and checks: real input through the X server, and what the windows show.
+    juce::Result click (const juce::var& arguments);
+    juce::Result pressKey (const juce::var& arguments);
+    juce::Result typeText (const juce::var& arguments);
+    juce::Result expectShown (const juce::var& arguments);
+    juce::Result waitFor (const juce::var& arguments);
+    juce::Result expectFile (const juce::var& arguments);
+    juce::Result screenshot (const juce::var& arguments);
+
+    /** An error when the X server takes no made-up input. */
+    juce::Result needsInput() const;
+
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;
 
@@ -79,6 +94,11 @@ private:
     juce::uint32 startMs = 0;
     size_t nextAction = 0;
     bool running = false;
+    /** How late the running action is on its time; a wait moves the following actions by it. */
+    juce::uint32 lateMs = 0;
+    /** Set by a wait whose condition is not met yet: the action runs again at the next look. */
+    bool waiting = false;
+    XTestInput input;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScenarioRunner)
 };

@@ -46,7 +46,7 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
     ZelkCorvaneApplication::initialise (commandLine);
 
     runner = std::make_unique<ScenarioRunner> (scenario,
-                                               ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder()},
+                                               ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder(), getScreenshotsFolder()},
                                                [this] (juce::Result result) { scenarioFinished (result); });
     runner->start();
 }
@@ -149,10 +149,19 @@ juce::File SimulatedApplication::getDrivesFolder() const
     return temporary.getChildFile ("drives");
 }
 
+juce::File SimulatedApplication::getScreenshotsFolder() const
+{
+    return screenshotFile == juce::File() ? juce::File() : screenshotFile.getParentDirectory();
+}
+
 void SimulatedApplication::scenarioFinished (juce::Result result)
 {
     if (result.failed())
     {
+        // What showed when the action failed is the first thing a person looks at.
+        if (screenshotFile != juce::File())
+            WindowSnapshot::writePng (WindowSnapshot::captureShowingWindows(), screenshotFile);
+
         std::cerr << result.getErrorMessage() << std::endl;
         quitWithStatus (actionOrScreenshotFailed);
         return;

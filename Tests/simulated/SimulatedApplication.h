@@ -19,7 +19,7 @@ class SimulatedUnit;
         ZelkCorvaneSimulated --scenario FILE [--screenshot FILE.png] [--home DIR]
 
     With --screenshot it writes the showing windows as PNG once the scenario's last action has
-    settled, and quits. Exit status: 0 done, 1 an action or the screenshot failed, 2 bad options
+    settled (or one failed, to show what was there), and quits. Exit status: 0 done, 1 an action or the screenshot failed, 2 bad options
     or scenario. Any number of copies may run at once.
 */
 class SimulatedApplication : public ZelkCorvaneApplication
@@ -44,6 +44,8 @@ private:
     juce::Result prepareHome();
     juce::Result writeDrives();
     juce::File getDrivesFolder() const;
+    /** The screenshot's folder, where the scenario's own pictures go too; none without --screenshot. */
+    juce::File getScreenshotsFolder() const;
     void scenarioFinished (juce::Result result);
     void quitWithStatus (int status);
 
