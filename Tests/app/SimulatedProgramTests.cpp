@@ -23,10 +23,16 @@ struct Run
     juce::String output;
 };
 
-/** Runs the program with the options and waits up to a minute for it to end by itself. */
-Run runProgram (const juce::StringArray& options)
+/** Runs the program with the options and waits up to a minute for it to end by itself; with
+    `ownDisplay`, on an X server of its own, where the input it makes reaches no other test's windows. */
+Run runProgram (const juce::StringArray& options, bool ownDisplay = false)
 {
-    juce::StringArray command{ZC_SIMULATED_PROGRAM_PATH};
+    juce::StringArray command;
+
+    if (ownDisplay)
+        command.add (ZC_OWN_DISPLAY_SCRIPT);
+
+    command.add (ZC_SIMULATED_PROGRAM_PATH);
     command.addArray (options);
     juce::ChildProcess program;
     Run run;
@@ -49,7 +55,8 @@ std::vector<std::string> findScenarios (const char* folder)
 {
     std::vector<std::string> names;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folder), false, "*.json", juce::File::findFiles))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File (folder), false, "*.json", juce::File::findFiles))
         names.push_back (entry.getFile().getFileNameWithoutExtension().toStdString());
 
     std::sort (names.begin(), names.end());
@@ -57,7 +64,7 @@ std::vector<std::string> findScenarios (const char* folder)
 }
 
 /** Runs the scenario file with the screenshot and a fresh home. */
-Run runScenario (const juce::File& scenario, const juce::File& screenshot)
+Run runScenario (const juce::File& scenario, const juce::File& screenshot, bool ownDisplay = false)
 {
     TestWavFile::TemporaryFolder home;
     return runProgram ({"--scenario",
@@ -65,7 +72,8 @@ Run runScenario (const juce::File& scenario, const juce::File& screenshot)
                         "--screenshot",
                         screenshot.getFullPathName(),
                         "--home",
-                        home.getChildFile ("home").getFullPathName()});
+                        home.getChildFile ("home").getFullPathName()},
+                       ownDisplay);
 }
 
 std::string readableName (const ::testing::TestParamInfo<std::string>& info)
@@ -101,7 +109,10 @@ TEST_P (ExampleScenario, EndsByItselfWithAScreenshotOfTheMainWindow)
         EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << "at " << x << ", " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P (Scenarios, ExampleScenario, ::testing::ValuesIn (findScenarios (ZC_SCENARIOS_DIR)), readableName);
+INSTANTIATE_TEST_SUITE_P (Scenarios,
+                          ExampleScenario,
+                          ::testing::ValuesIn (findScenarios (ZC_SCENARIOS_DIR)),
+                          readableName);
 
 namespace
 {
@@ -121,8 +132,8 @@ TEST_P (EndToEnd, DoesWhatTheUserAsksAndShowsWhatTheUserExpects)
     const auto folder = juce::File (ZC_SCREENSHOTS_DIR).getChildFile ("e2e").getChildFile (name);
     folder.deleteRecursively();
 
-    const auto run = runScenario (juce::File (ZC_E2E_SCENARIOS_DIR).getChildFile (name + ".json"),
-                                  folder.getChildFile ("end.png"));
+    const auto run = runScenario (
+        juce::File (ZC_E2E_SCENARIOS_DIR).getChildFile (name + ".json"), folder.getChildFile ("end.png"), true);
 
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (folder.getChildFile ("end.png").existsAsFile()) << run.output;

@@ -3,9 +3,9 @@
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
 #include "simulated/ScenarioSetUp.h"
-#include "support/SimulatedUnit.h"
 #include "simulated/ScreenQuery.h"
 #include "simulated/WindowSnapshot.h"
+#include "support/SimulatedUnit.h"
 #include "ui/main/MainComponent.h"
 
 namespace
@@ -230,10 +230,21 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
     return juce::Result::ok();
 }
 
-juce::Result ScenarioRunner::needsInput() const
+juce::Result ScenarioRunner::needsInput()
 {
-    return input.isAvailable() ? juce::Result::ok()
-                               : juce::Result::fail ("the X server takes no made-up input (XTest)");
+    if (!input.isAvailable())
+        return juce::Result::fail ("the X server takes no made-up input (XTest)");
+
+    // Without a window manager nothing gives the window the keyboard focus, which a user's
+    // desktop gives a new window at once.
+    auto* main = findMainComponent();
+    auto* peer = main != nullptr ? main->getPeer() : nullptr;
+
+    if (!focused && (peer == nullptr || !input.focus (peer->getNativeHandle())))
+        return juce::Result::fail ("the main window is not on the screen");
+
+    focused = true;
+    return juce::Result::ok();
 }
 
 juce::Result ScenarioRunner::click (const juce::var& arguments)
@@ -255,7 +266,18 @@ juce::Result ScenarioRunner::click (const juce::var& arguments)
     const auto area = component->getScreenBounds().toFloat();
     const auto x = area.getX() + area.getWidth() * (float) (double) arguments.getProperty ("x", 0.5);
     const auto y = area.getY() + area.getHeight() * (float) (double) arguments.getProperty ("y", 0.5);
-    input.click (juce::Point<float> (x, y).toInt());
+    const auto point = juce::Point<float> (x, y).toInt();
+
+    // A user cannot click what another component covers there.
+    auto* top = component->getTopLevelComponent();
+    auto* hit = top->getComponentAt (top->getLocalPoint (nullptr, point));
+
+    if (hit != component && !component->isParentOf (hit))
+        return juce::Result::fail (locator.describe() + " is covered at the click by " +
+                                   (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name())));
+
+    input.moveTo (point);
+    input.click (juce::jlimit (1, 3, (int) arguments.getProperty ("clicks", 1)));
     return juce::Result::ok();
 }
 
@@ -274,7 +296,7 @@ juce::Result ScenarioRunner::typeText (const juce::var& arguments)
         return result;
 
     return input.typeText (arguments["text"].toString()) ? juce::Result::ok()
-                                                        : juce::Result::fail ("a character has no key");
+                                                         : juce::Result::fail ("a character has no key");
 }
 
 juce::Result ScenarioRunner::expectShown (const juce::var& arguments)

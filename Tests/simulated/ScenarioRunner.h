@@ -74,8 +74,9 @@ private:
     juce::Result expectFile (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
 
-    /** An error when the X server takes no made-up input. */
-    juce::Result needsInput() const;
+    /** An error when the X server takes no made-up input or the window is not on it; gives the
+        main window the keyboard focus before the first input. */
+    juce::Result needsInput();
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;
@@ -99,6 +100,8 @@ private:
     /** Set by a wait whose condition is not met yet: the action runs again at the next look. */
     bool waiting = false;
     XTestInput input;
+    /** The main window has been given the keyboard focus. */
+    bool focused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScenarioRunner)
 };

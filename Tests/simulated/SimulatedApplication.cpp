@@ -45,9 +45,10 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
 
     ZelkCorvaneApplication::initialise (commandLine);
 
-    runner = std::make_unique<ScenarioRunner> (scenario,
-                                               ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder(), getScreenshotsFolder()},
-                                               [this] (juce::Result result) { scenarioFinished (result); });
+    runner = std::make_unique<ScenarioRunner> (
+        scenario,
+        ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder(), getScreenshotsFolder()},
+        [this] (juce::Result result) { scenarioFinished (result); });
     runner->start();
 }
 

@@ -24,14 +24,40 @@ XTestInput::~XTestInput()
         XCloseDisplay (display);
 }
 
-void XTestInput::click (juce::Point<int> screenPosition)
+bool XTestInput::focus (void* nativeWindow)
+{
+    XWindowAttributes attributes;
+    const auto window = (Window) (juce::pointer_sized_uint) nativeWindow;
+
+    if (display == nullptr || XGetWindowAttributes (display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable)
+        return false;
+
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XFlush (display);
+    return true;
+}
+
+void XTestInput::moveTo (juce::Point<int> screenPosition)
 {
     if (display == nullptr)
         return;
 
     XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-    XTestFakeButtonEvent (display, Button1, True, CurrentTime);
-    XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    XFlush (display);
+}
+
+void XTestInput::click (int count)
+{
+    if (display == nullptr)
+        return;
+
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+    }
+
     XFlush (display);
 }
 

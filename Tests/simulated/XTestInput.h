@@ -17,10 +17,18 @@ public:
 
     bool isAvailable() const { return display != nullptr; }
 
-    /** Moves the pointer to the screen position and presses and releases the left button there. */
-    void click (juce::Point<int> screenPosition);
+    /** Gives the window the keyboard focus, as a window manager does with a new window; false
+        while it is not on the screen. */
+    bool focus (void* nativeWindow);
 
-    /** Presses and releases a key named as X names its key symbol ("space", "Return", "a"); false for an unknown name. */
+    /** Moves the pointer to the screen position. */
+    void moveTo (juce::Point<int> screenPosition);
+
+    /** Presses and releases the left button where the pointer is, `count` times. */
+    void click (int count = 1);
+
+    /** Presses and releases a key named as X names its key symbol ("space", "Return", "a"); false for an unknown name.
+     */
     bool pressKey (const juce::String& keySymbolName);
 
     /** Types the text's characters one by one; false when one of them has no key on the keyboard. */
