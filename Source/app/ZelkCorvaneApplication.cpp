@@ -7,6 +7,7 @@
 #include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/TerminationSignalWatcher.h"
+#include "platform/UserInstanceLock.h"
 
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
@@ -27,11 +28,22 @@ const juce::String ZelkCorvaneApplication::getApplicationVersion()
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    // JUCE's own lock is one file in /var/tmp for every account on the machine: the program keeps
+    // its own lock per user instead (initialise).
+    return true;
 }
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
+    // One instance per user: a second launch leaves the running one as it is and ends at once.
+    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+
+    if (instanceLock->isHeldElsewhere())
+    {
+        quit();
+        return;
+    }
+
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
@@ -66,4 +78,5 @@ void ZelkCorvaneApplication::deleteServices()
     settings.reset();
     watcher.reset();
     terminationWatcher.reset();
+    instanceLock.reset();
 }

@@ -8,6 +8,7 @@ class AppCore;
 class ApplicationSettings;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
+class UserInstanceLock;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
 class ZelkCorvaneApplication : public juce::JUCEApplication
@@ -29,6 +30,7 @@ public:
 private:
     void deleteServices();
 
+    std::unique_ptr<UserInstanceLock> instanceLock; // held until the program ends
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
