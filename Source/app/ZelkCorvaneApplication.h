@@ -9,6 +9,7 @@ class ApplicationSettings;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 class ThemeProbe;
+class UserInstanceLock;
 class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
@@ -31,6 +32,7 @@ public:
 private:
     void deleteServices();
 
+    std::unique_ptr<UserInstanceLock> instanceLock; // held until the program ends
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
