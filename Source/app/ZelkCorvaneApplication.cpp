@@ -12,6 +12,8 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/UserInstanceLock.h"
 
+#include <clocale>
+
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
 ZelkCorvaneApplication::~ZelkCorvaneApplication()
@@ -38,6 +40,10 @@ bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
+
     // One instance per user: a second launch leaves the running one as it is and ends at once.
     instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
 
@@ -50,8 +56,9 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
-    watcher = std::make_unique<OutputDeviceWatcher> (std::make_unique<LinuxOutputDeviceList>());
-    settings = std::make_unique<ApplicationSettings> (*watcher);
+    watcher = std::make_unique<OutputDeviceWatcher> (createOutputDeviceList());
+    settings =
+        std::make_unique<ApplicationSettings> (*watcher, ApplicationSettings::getStorageOptions (getSettingsHome()));
 
     // The words and the look of every window, before the first window exists.
     setLanguage (settings->language.get());
@@ -64,7 +71,7 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     // The receiver row, then the transmitter row: the only products any scan accepts.
     setSupportedProducts ({receiverProductId, transmitterProductId});
 
-    core = std::make_unique<AppCore> (*settings);
+    core = createCore (*settings);
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *settings, *themeProbe);
     mainWindow->setResizable (false, false);
@@ -78,6 +85,21 @@ void ZelkCorvaneApplication::shutdown()
 void ZelkCorvaneApplication::systemRequestedQuit()
 {
     quit();
+}
+
+std::unique_ptr<OutputDeviceList> ZelkCorvaneApplication::createOutputDeviceList()
+{
+    return std::make_unique<LinuxOutputDeviceList>();
+}
+
+juce::File ZelkCorvaneApplication::getSettingsHome()
+{
+    return juce::File ("~");
+}
+
+std::unique_ptr<AppCore> ZelkCorvaneApplication::createCore (ApplicationSettings& appSettings)
+{
+    return std::make_unique<AppCore> (appSettings);
 }
 
 void ZelkCorvaneApplication::deleteServices()

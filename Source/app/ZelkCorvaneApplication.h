@@ -6,6 +6,7 @@
 
 class AppCore;
 class ApplicationSettings;
+class OutputDeviceList;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 class ThemeProbe;
@@ -28,6 +29,16 @@ public:
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
+
+protected:
+    /** The sound outputs that the program follows: the machine's. */
+    virtual std::unique_ptr<OutputDeviceList> createOutputDeviceList();
+
+    /** The folder whose ".config/Zelk" keeps the settings: the user's home. */
+    virtual juce::File getSettingsHome();
+
+    /** The core, on the machine's units, drives and sound outputs. */
+    virtual std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings);
 
 private:
     void deleteServices();

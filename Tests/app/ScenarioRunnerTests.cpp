@@ -1,0 +1,218 @@
+// The simulated program's actions run at their times on the real core and simulated units, and
+// the run ends once, after the settle time or at the first failed action.
+#include "app/AppCore.h"
+#include "device/KnownDevice.h"
+#include "simulated/ScenarioRunner.h"
+#include "support/FakeVolumeFinder.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/NullDeviceCore.h"
+#include "support/SimulatedHidBackend.h"
+#include "support/TestWavFile.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using AppearanceType = ApplicationSettings::AppearanceType;
+
+class ScenarioRunnerTest : public ::testing::Test
+{
+protected:
+    ScenarioRunnerTest()
+    {
+        setSupportedProducts ({receiverProductId, transmitterProductId});
+        auto hid = std::make_unique<SimulatedHidBackend>();
+        receiver = &hid->addUnit (SimulatedUnit::receiver ("5E6F7A8B"));
+
+        AppCore::Backends backends;
+        backends.hid = std::move (hid);
+        backends.volumeFinder = std::make_unique<FakeVolumeFinder>();
+        test = std::make_unique<NullDeviceCore> (std::move (backends));
+    }
+
+    /** A runner of the scenario's actions on the core and the receiver, started at the clock's time. */
+    void start (const char* json)
+    {
+        const auto parsed = Scenario::parse (json, scenario);
+        ASSERT_TRUE (parsed.wasOk()) << parsed.getErrorMessage();
+        ASSERT_TRUE (ScenarioRunner::checkActionNames (scenario).wasOk());
+
+        runner = std::make_unique<ScenarioRunner> (
+            scenario,
+            ScenarioRunner::Targets{*test->core, {{"5E6F7A8B", receiver}}, drives.getChildFile ("drives")},
+            [this] (juce::Result result) { results.push_back (result); },
+            clock);
+        runner->start();
+    }
+
+    /** Moves the clock on and runs what is due, as the runner's timer does. */
+    void advance (int milliseconds)
+    {
+        clock.advance (milliseconds);
+        runner->runDueActions();
+    }
+
+    std::vector<int> getSessionIds()
+    {
+        test->core->hidDevices->rescan();
+        return test->core->session->getOrderedDeviceIds();
+    }
+
+    TestWavFile::TemporaryFolder drives;
+    ManualClock clock;
+    SimulatedUnit* receiver = nullptr; // owned by the core's bus
+    std::unique_ptr<NullDeviceCore> test;
+    Scenario scenario;
+    std::unique_ptr<ScenarioRunner> runner;
+    std::vector<juce::Result> results;
+};
+} // namespace
+
+TEST_F (ScenarioRunnerTest, RunsEachActionAtItsTimeAndEndsOnceAfterTheSettleTime)
+{
+    start (R"({"settleMs": 300,
+               "actions": [{"at": 100, "action": "unplug", "serial": "5E6F7A8B"},
+                           {"at": 200, "action": "plug", "serial": "5E6F7A8B"},
+                           {"at": 200, "action": "appearance", "value": "dark"}]})");
+    ASSERT_EQ (getSessionIds().size(), 1u);
+
+    advance (99);
+    EXPECT_TRUE (receiver->isPlugged());
+
+    advance (1);
+    EXPECT_FALSE (receiver->isPlugged());
+    EXPECT_TRUE (getSessionIds().empty());
+    EXPECT_EQ (test->core->settings.appearance.get(), AppearanceType::Auto);
+
+    advance (100);
+    EXPECT_TRUE (receiver->isPlugged());
+    EXPECT_EQ (getSessionIds().size(), 1u);
+    EXPECT_EQ (test->core->settings.appearance.get(), AppearanceType::Dark);
+
+    advance (299);
+    EXPECT_TRUE (results.empty()) << "ended before the screen settled";
+
+    advance (1);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk());
+
+    advance (1000);
+    EXPECT_EQ (results.size(), 1u) << "ended twice";
+}
+
+TEST_F (ScenarioRunnerTest, ActionsThatFallDueTogetherRunTogetherInTheirOrder)
+{
+    start (R"({"settleMs": 0,
+               "actions": [{"at": 50, "action": "appearance", "value": "light"},
+                           {"at": 60, "action": "appearance", "value": "dark"}]})");
+
+    advance (500);
+
+    EXPECT_EQ (test->core->settings.appearance.get(), AppearanceType::Dark);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk());
+}
+
+TEST_F (ScenarioRunnerTest, WithoutActionsTheRunEndsAfterTheSettleTimeFromTheStart)
+{
+    start (R"({"settleMs": 40})");
+
+    advance (39);
+    EXPECT_TRUE (results.empty());
+
+    advance (1);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk());
+}
+
+TEST_F (ScenarioRunnerTest, AFailedActionEndsTheRunWithItsErrorAndNothingAfterItRuns)
+{
+    start (R"({"actions": [{"at": 10, "action": "unplug", "serial": "00000000"},
+                           {"at": 10, "action": "unplug", "serial": "5E6F7A8B"}]})");
+
+    advance (10);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "unplug at 10 ms: no unit with the serial number \"00000000\"");
+    EXPECT_TRUE (receiver->isPlugged());
+
+    advance (5000);
+    EXPECT_EQ (results.size(), 1u);
+}
+
+TEST_F (ScenarioRunnerTest, AnAppearanceActionNeedsAKnownValue)
+{
+    start (R"({"actions": [{"at": 0, "action": "appearance", "value": "sepia"}]})");
+
+    advance (0);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "appearance at 0 ms: expected \"value\": \"auto\", \"light\" or \"dark\"");
+}
+
+TEST_F (ScenarioRunnerTest, DeletingRecordingsStartsTheFormatterOnTheUnitInUse)
+{
+    std::vector<int> started;
+    auto& formatter = *test->core->diskFormatter;
+    const auto connection = formatter.started.connectScoped ([&] (auto) { started.push_back (formatter.hidId.get()); });
+    start (R"({"actions": [{"at": 10, "action": "deleteRecordings", "serial": "5E6F7A8B"},
+                           {"at": 20, "action": "deleteRecordings", "serial": "00000000"}]})");
+
+    advance (10);
+    EXPECT_EQ (started, std::vector<int>{test->core->session->getOrderedDeviceIds().at (0)});
+
+    advance (10);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "deleteRecordings at 20 ms: no unit in use with the serial \"00000000\"");
+}
+
+TEST_F (ScenarioRunnerTest, ExportingARecordingStartsTheExporterOnItsFileInTheUnitsDrive)
+{
+    const auto recording = drives.getChildFile ("drives").getChildFile ("5E6F7A8B").getChildFile ("REC00001.wav");
+    ASSERT_TRUE (recording.getParentDirectory().createDirectory());
+    ASSERT_TRUE (TestWavFile::write (recording, TestWavFile::makeIndexSignal (1, 4800), 48000.0));
+    auto& exporter = *test->core->exporter;
+    int starts = 0;
+    const auto connection = exporter.stateChanged.connectScoped ([&] (auto) { ++starts; });
+    start (
+        R"({"actions": [{"at": 10, "action": "export", "serial": "5E6F7A8B", "recording": "REC00001.wav", "format": "mp3"},
+                           {"at": 20, "action": "export", "serial": "5E6F7A8B", "recording": "REC00002.wav"}]})");
+
+    advance (10);
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (exporter.settings.get().extension, ".mp3");
+
+    advance (10);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "export at 20 ms: no recording \"REC00002.wav\" on that drive");
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return exporter.getState() == AudioExporter::State::Idle; }));
+}
+
+TEST_F (ScenarioRunnerTest, AnExportNeedsAKnownFormat)
+{
+    const auto recording = drives.getChildFile ("drives").getChildFile ("5E6F7A8B").getChildFile ("REC00001.wav");
+    ASSERT_TRUE (recording.getParentDirectory().createDirectory());
+    ASSERT_TRUE (recording.replaceWithText ("x"));
+    start (
+        R"({"actions": [{"at": 0, "action": "export", "serial": "5E6F7A8B", "recording": "REC00001.wav", "format": "ogg"}]})");
+
+    advance (0);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(), "export at 0 ms: expected \"format\": \"wav\" or \"mp3\"");
+}
+
+TEST (ScenarioRunner, KnowsOnlyItsOwnActions)
+{
+    Scenario scenario;
+    ASSERT_TRUE (
+        Scenario::parse (R"({"actions": [{"at": 0, "action": "plug"}, {"at": 1, "action": "dance"}]})", scenario)
+            .wasOk());
+
+    EXPECT_EQ (ScenarioRunner::checkActionNames (scenario).getErrorMessage().toStdString(), "unknown action \"dance\"");
+}

@@ -1,0 +1,169 @@
+// Runs the simulated program on every example scenario under the test's X display (Xvfb in CI):
+// it must end by itself with status 0 and leave a PNG of the main window.
+#include "app/ApplicationSettings.h"
+#include "support/TestWavFile.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+// The main window: 860 x 640 of content under the 26-pixel title bar, in a 1-pixel border.
+constexpr int windowWidth = 860 + 2;
+constexpr int windowHeight = 640 + 26 + 2;
+
+bool canRun()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+/** Runs the program with the options and waits up to a minute for it to end by itself. */
+Run runProgram (const juce::StringArray& options)
+{
+    juce::StringArray command{ZC_SIMULATED_PROGRAM_PATH};
+    command.addArray (options);
+    juce::ChildProcess program;
+    Run run;
+
+    if (!program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    const bool ended = program.waitForProcessToFinish (60000);
+
+    if (!ended)
+        program.kill();
+
+    run.output = program.readAllProcessOutput();
+    run.exitCode = ended ? (int) program.getExitCode() : -1;
+    return run;
+}
+
+std::vector<std::string> findExampleScenarios()
+{
+    std::vector<std::string> names;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File (ZC_SCENARIOS_DIR), false, "*.json", juce::File::findFiles))
+        names.push_back (entry.getFile().getFileNameWithoutExtension().toStdString());
+
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+class ExampleScenario : public ::testing::TestWithParam<std::string>
+{
+};
+} // namespace
+
+TEST_P (ExampleScenario, EndsByItselfWithAScreenshotOfTheMainWindow)
+{
+    if (!canRun())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto name = juce::String (GetParam());
+    const auto screenshot = juce::File (ZC_SCREENSHOTS_DIR).getChildFile (name + ".png");
+    screenshot.deleteFile();
+    TestWavFile::TemporaryFolder home;
+
+    const auto run = runProgram ({"--scenario",
+                                  juce::File (ZC_SCENARIOS_DIR).getChildFile (name + ".json").getFullPathName(),
+                                  "--screenshot",
+                                  screenshot.getFullPathName(),
+                                  "--home",
+                                  home.getChildFile ("home").getFullPathName()});
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto image = juce::ImageFileFormat::loadFrom (screenshot);
+    ASSERT_TRUE (image.isValid()) << "no PNG at " << screenshot.getFullPathName();
+    EXPECT_EQ (image.getWidth(), windowWidth);
+    EXPECT_EQ (image.getHeight(), windowHeight);
+
+    // The window covers the whole picture: corners and centre are drawn, not left transparent.
+    for (auto [x, y] :
+         {std::pair (0, 0), {windowWidth - 1, 0}, {0, windowHeight - 1}, {windowWidth / 2, windowHeight / 2}})
+        EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenarios,
+                          ExampleScenario,
+                          ::testing::ValuesIn (findExampleScenarios()),
+                          [] (const auto& info)
+                          { return juce::String (info.param).replaceCharacter ('-', '_').toStdString(); });
+
+TEST (SimulatedProgram, KeepsTheAppearanceInTheGivenHomeWhereTheProgramFollowsIt)
+{
+    if (!canRun())
+        GTEST_SKIP() << "needs an X display";
+
+    // Dark is stored before the start; the action makes the program store light, in the same file.
+    TestWavFile::TemporaryFolder folder;
+    const auto scenario = folder.getChildFile ("scenario.json");
+    ASSERT_TRUE (scenario.replaceWithText (
+        R"({"appearance": "dark", "settleMs": 0, "actions": [{"at": 0, "action": "appearance", "value": "light"}]})"));
+    const auto home = folder.getChildFile ("home");
+
+    const auto run = runProgram ({"--scenario",
+                                  scenario.getFullPathName(),
+                                  "--screenshot",
+                                  folder.getChildFile ("shot.png").getFullPathName(),
+                                  "--home",
+                                  home.getFullPathName()});
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    juce::PropertiesFile settings (ApplicationSettings::getStorageOptions (home));
+    EXPECT_EQ (settings.getIntValue ("Appearance", -1), (int) ApplicationSettings::AppearanceType::Light);
+}
+
+namespace
+{
+struct BadStartCase
+{
+    const char* name;
+    const char* scenario; // nullptr: no scenario option
+    const char* error;
+
+    friend void PrintTo (const BadStartCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BadStart : public ::testing::TestWithParam<BadStartCase>
+{
+};
+} // namespace
+
+TEST_P (BadStart, EndsAtOnceWithStatus2AndSaysWhy)
+{
+    if (!canRun())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto& c = GetParam();
+    TestWavFile::TemporaryFolder folder;
+    const auto scenario = folder.getChildFile ("scenario.json");
+    juce::StringArray options{"--home", folder.getChildFile ("home").getFullPathName()};
+
+    if (c.scenario != nullptr)
+    {
+        ASSERT_TRUE (scenario.replaceWithText (c.scenario));
+        options.addArray ({"--scenario", scenario.getFullPathName()});
+    }
+
+    const auto run = runProgram (options);
+
+    EXPECT_EQ (run.exitCode, 2);
+    EXPECT_TRUE (run.output.contains (c.error)) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          BadStart,
+                          ::testing::Values (BadStartCase{"noScenario", nullptr, "no scenario given"},
+                                             BadStartCase{
+                                                 "badScenario", R"({"units": [{"kind": "mic"}]})", "units[0].kind"},
+                                             BadStartCase{"unknownAction",
+                                                          R"({"actions": [{"at": 0, "action": "dance"}]})",
+                                                          "unknown action \"dance\""}),
+                          [] (const auto& info) { return std::string (info.param.name); });

@@ -1,0 +1,168 @@
+#include "simulated/ScenarioRunner.h"
+
+#include "app/AppCore.h"
+#include "app/ApplicationSettings.h"
+#include "simulated/ScenarioSetUp.h"
+#include "support/SimulatedUnit.h"
+
+namespace
+{
+constexpr int pollIntervalMs = 10;
+
+juce::uint32 getEndMs (const Scenario& scenario)
+{
+    const auto lastActionMs = scenario.actions.empty() ? 0 : scenario.actions.back().atMs;
+    return (juce::uint32) (lastActionMs + scenario.settleMs);
+}
+} // namespace
+
+ScenarioRunner::ScenarioRunner (const Scenario& scenario,
+                                Targets actionTargets,
+                                Finished whenFinished,
+                                MillisecondClock& timeSource)
+    : actions (scenario.actions), endMs (getEndMs (scenario)), targets (std::move (actionTargets)),
+      finished (std::move (whenFinished)), clock (timeSource)
+{
+}
+
+ScenarioRunner::~ScenarioRunner()
+{
+    stopTimer();
+}
+
+const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions()
+{
+    static const std::map<juce::String, Action> functions{{"plug", &ScenarioRunner::plug},
+                                                          {"unplug", &ScenarioRunner::unplug},
+                                                          {"appearance", &ScenarioRunner::setAppearance},
+                                                          {"deleteRecordings", &ScenarioRunner::deleteRecordings},
+                                                          {"export", &ScenarioRunner::exportRecording}};
+    return functions;
+}
+
+juce::Result ScenarioRunner::checkActionNames (const Scenario& scenario)
+{
+    for (const auto& action : scenario.actions)
+        if (getActions().count (action.name) == 0)
+            return juce::Result::fail ("unknown action \"" + action.name + "\"");
+
+    return juce::Result::ok();
+}
+
+void ScenarioRunner::start()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    startMs = clock.getMilliseconds();
+    running = true;
+    startTimer (pollIntervalMs);
+}
+
+void ScenarioRunner::runDueActions()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto elapsedMs = clock.getMilliseconds() - startMs;
+
+    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs)
+    {
+        const auto& action = actions[nextAction++];
+        const auto result = (this->*getActions().at (action.name)) (action.arguments);
+
+        if (result.failed())
+            finish (juce::Result::fail (action.name + " at " + juce::String (action.atMs) +
+                                        " ms: " + result.getErrorMessage()));
+    }
+
+    if (running && nextAction == actions.size() && elapsedMs >= endMs)
+        finish (juce::Result::ok());
+}
+
+void ScenarioRunner::timerCallback()
+{
+    runDueActions();
+}
+
+void ScenarioRunner::finish (juce::Result result)
+{
+    running = false;
+    stopTimer();
+    finished (result);
+}
+
+juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
+{
+    const auto id = findDeviceId (arguments);
+
+    if (id == -1)
+        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+
+    auto& formatter = *targets.core.diskFormatter;
+    formatter.hidId.set (id);
+    formatter.start();
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
+{
+    const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+    const auto source = drive.getChildFile (arguments["recording"].toString());
+    const auto format = arguments.getProperty ("format", "wav").toString();
+
+    if (!source.existsAsFile() || arguments["recording"].toString().isEmpty())
+        return juce::Result::fail ("no recording \"" + arguments["recording"].toString() + "\" on that drive");
+
+    if (format != "wav" && format != "mp3")
+        return juce::Result::fail ("expected \"format\": \"wav\" or \"mp3\"");
+
+    auto& exporter = *targets.core.exporter;
+    exporter.settings.set ({"." + format, 48000.0, 320, 24});
+    const auto destination =
+        targets.drivesFolder.getSiblingFile ("exports").getChildFile (source.getFileNameWithoutExtension());
+    destination.getParentDirectory().createDirectory();
+    exporter.start ({{source.getFullPathName(), destination.getFullPathName(), {}, {}}});
+    return juce::Result::ok();
+}
+
+int ScenarioRunner::findDeviceId (const juce::var& arguments) const
+{
+    auto& session = *targets.core.session;
+
+    for (auto id : session.getOrderedDeviceIds())
+        if (session.getDeviceSlot (id).serialNumber == arguments["serial"].toString())
+            return id;
+
+    return -1;
+}
+
+juce::Result ScenarioRunner::withUnit (const juce::var& arguments, const std::function<void (SimulatedUnit&)>& change)
+{
+    const auto serial = arguments["serial"].toString();
+    const auto found = targets.units.find (serial);
+
+    if (found == targets.units.end())
+        return juce::Result::fail ("no unit with the serial number \"" + serial + "\"");
+
+    change (*found->second);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::plug (const juce::var& arguments)
+{
+    return withUnit (arguments, [] (SimulatedUnit& unit) { unit.plug(); });
+}
+
+juce::Result ScenarioRunner::unplug (const juce::var& arguments)
+{
+    return withUnit (arguments, [] (SimulatedUnit& unit) { unit.unplug(); });
+}
+
+juce::Result ScenarioRunner::setAppearance (const juce::var& arguments)
+{
+    const auto appearance = Scenario::parseAppearance (arguments["value"]);
+
+    if (!appearance.has_value())
+        return juce::Result::fail ("expected \"value\": \"auto\", \"light\" or \"dark\"");
+
+    targets.core.settings.appearance.set (*appearance);
+    return juce::Result::ok();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "device/MillisecondClock.h"
+#include "simulated/Scenario.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <map>
+
+class AppCore;
+class SimulatedUnit;
+
+/**
+    Runs a scenario's actions on the message thread, each once its time after start() has come,
+    then lets the screen settle and says that it is ready. Each action is one member function that
+    reads its JSON object and returns an error when it cannot do what it was asked; the first
+    error ends the run.
+*/
+class ScenarioRunner : private juce::Timer
+{
+public:
+    /** What the actions act on: the program's core and the simulated units by serial number. */
+    struct Targets
+    {
+        AppCore& core;
+        std::map<juce::String, SimulatedUnit*> units;
+        /** Where the transmitters' drives lie (ScenarioSetUp::getDriveFolder); exports go beside them. */
+        juce::File drivesFolder;
+    };
+
+    /** Called once: ok after the settle time that follows the last action, or the first action's error.
+        It must not delete the runner. */
+    using Finished = std::function<void (juce::Result)>;
+
+    ScenarioRunner (const Scenario& scenario,
+                    Targets targets,
+                    Finished finished,
+                    MillisecondClock& clock = MillisecondClock::system());
+    ~ScenarioRunner() override;
+
+    /** An error naming the first action that the runner does not know. */
+    static juce::Result checkActionNames (const Scenario& scenario);
+
+    /** Takes the clock's time as the start and looks for due actions every 10 ms. */
+    void start();
+
+    /** Runs the actions that are due and reports the end when it has come; the timer calls it, tests too. */
+    void runDueActions();
+
+private:
+    using Action = juce::Result (ScenarioRunner::*) (const juce::var& arguments);
+
+    /** Every action by its name in the scenario. Adding an action is a function and a line here. */
+    static const std::map<juce::String, Action>& getActions();
+
+    juce::Result plug (const juce::var& arguments);
+    juce::Result unplug (const juce::var& arguments);
+    juce::Result setAppearance (const juce::var& arguments);
+    juce::Result deleteRecordings (const juce::var& arguments);
+    juce::Result exportRecording (const juce::var& arguments);
+
+    /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
+    int findDeviceId (const juce::var& arguments) const;
+
+    /** Changes the unit named by the action's "serial"; an error when there is none. */
+    juce::Result withUnit (const juce::var& arguments, const std::function<void (SimulatedUnit&)>& change);
+
+    void timerCallback() override;
+    void finish (juce::Result result);
+
+    const std::vector<Scenario::Action> actions;
+    const juce::uint32 endMs; // after the start
+    Targets targets;
+    Finished finished;
+    MillisecondClock& clock;
+    juce::uint32 startMs = 0;
+    size_t nextAction = 0;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScenarioRunner)
+};
