@@ -15,6 +15,7 @@
 #include <vector>
 
 class AppCore;
+class RightPanel;
 class ZelkCorvaneSession;
 
 /**
@@ -88,10 +89,9 @@ private:
     BusyWindows busyWindows{busy};
 
     // Children and windows, in order of creation; deleted in reverse.
-    // The sidebar and the right panel take their places here when they are built; until then
-    // these hold their space in the layout.
+    // The sidebar takes its place here when it is built; until then this holds its space.
     std::unique_ptr<juce::Component> sidebar;
-    std::unique_ptr<juce::Component> rightPanel;
+    std::unique_ptr<RightPanel> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;
     // The firmware-update and factory-reset windows follow the progress window here; they tell
