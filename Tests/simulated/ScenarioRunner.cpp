@@ -4,6 +4,7 @@
 #include "app/ApplicationSettings.h"
 #include "simulated/ScenarioSetUp.h"
 #include "support/SimulatedUnit.h"
+#include "ui/main/MainComponent.h"
 
 namespace
 {
@@ -36,7 +37,8 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"unplug", &ScenarioRunner::unplug},
                                                           {"appearance", &ScenarioRunner::setAppearance},
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
-                                                          {"export", &ScenarioRunner::exportRecording}};
+                                                          {"export", &ScenarioRunner::exportRecording},
+                                                          {"showSettings", &ScenarioRunner::showSettings}};
     return functions;
 }
 
@@ -100,6 +102,27 @@ juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
     formatter.hidId.set (id);
     formatter.start();
     return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::showSettings (const juce::var& arguments)
+{
+    const auto id = findDeviceId (arguments);
+
+    if (id == -1)
+        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+
+    // The main window's content holds the selection that the settings page follows.
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (desktop.getComponent (i)))
+            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
+            {
+                main->settingsDeviceId.set (id);
+                return juce::Result::ok();
+            }
+
+    return juce::Result::fail ("no main window");
 }
 
 juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
