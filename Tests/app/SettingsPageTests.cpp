@@ -32,14 +32,15 @@ class SettingsPageTest : public ::testing::Test
 protected:
     void start (int patchesFromPackaged = 0, const juce::String& name = "Desk")
     {
-        auto version = getPackaged();
-        version.versionPatch = (juce::uint8) (version.versionPatch + patchesFromPackaged);
         auto receiver = SimulatedUnit::receiver();
-        receiver.releaseNumber = toReleaseNumber (version);
+        receiver.releaseNumber = toReleaseNumber (getPackaged());
         simulated = std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{receiver});
         getSlot().device->stopTimer();
         MessagePump::runFor (20);
         getSlot().name.set (name);
+
+        // The firmware the slot reports (a unit with older firmware is in use when it only may be updated).
+        getSlot().version.versionPatch = (juce::uint8) (getSlot().version.versionPatch + patchesFromPackaged);
 
         page = std::make_unique<SettingsPage> (*getCore().session, *getCore().diskFormatter, firmwareUpdateRequest);
         page->setSize (584, 560);
