@@ -634,22 +634,17 @@ TEST_F (Vel2SettingsTest, ClockShowsTheUnitsLocalTimeAsTheMomentItNames)
     show (Kind::Receiver);
     auto& slot = slotOf (Kind::Receiver);
 
-    // 2026-12-12 12:00 on the unit's clock is 09:00 UTC. A 32-bit product of the seconds and 1000
-    // would overflow here, and a clock before the offset would wrap to 2106.
-    struct Case
-    {
-        juce::uint32 clock;
-        juce::int64 utcMs;
-        const char* year;
-    };
+    // 2026-12-12 12:00 on the unit's clock is 09:00 UTC; a 32-bit product of the seconds and
+    // 1000 would overflow here.
+    slot.clock.set (1796990400u);
+    EXPECT_EQ (panel->getClockText(), formatDateTime (juce::Time ((juce::int64) 1796979600 * 1000), true, true));
+    EXPECT_TRUE (panel->getClockText().contains ("2026")) << panel->getClockText();
 
-    for (const auto& c : {Case{1796990400u, (juce::int64) 1796979600 * 1000, "2026"},
-                          Case{3600u, (juce::int64) (3600 - 3 * 3600) * 1000, "1969"}})
-    {
-        slot.clock.set (c.clock);
-        EXPECT_EQ (panel->getClockText(), formatDateTime (juce::Time (c.utcMs), true, true));
-        EXPECT_TRUE (panel->getClockText().contains (c.year)) << panel->getClockText();
-    }
+    // A clock before the offset names a moment before 1970, not one past 2106.
+    slot.clock.set (3600u);
+    EXPECT_EQ (ZelkCorvaneSession::toUtcSeconds (3600u, std::time (nullptr)), -7200);
+    EXPECT_EQ (panel->getClockText(), formatDateTime (juce::Time ((juce::int64) -7200 * 1000), true, true));
+    EXPECT_FALSE (panel->getClockText().contains ("2106")) << panel->getClockText();
 }
 
 TEST_F (Vel2SettingsTest, SetClockWritesTheComputersLocalTime)
