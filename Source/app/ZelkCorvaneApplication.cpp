@@ -45,12 +45,15 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     std::setlocale (LC_ALL, "");
 
     // One instance per user: a second launch leaves the running one as it is and ends at once.
-    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
-
-    if (instanceLock->isHeldElsewhere())
+    if (isOneInstancePerUser())
     {
-        quit();
-        return;
+        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+
+        if (instanceLock->isHeldElsewhere())
+        {
+            quit();
+            return;
+        }
     }
 
     // A terminating signal takes the same road as the close button.
@@ -90,6 +93,11 @@ void ZelkCorvaneApplication::systemRequestedQuit()
 std::unique_ptr<OutputDeviceList> ZelkCorvaneApplication::createOutputDeviceList()
 {
     return std::make_unique<LinuxOutputDeviceList>();
+}
+
+bool ZelkCorvaneApplication::isOneInstancePerUser()
+{
+    return true;
 }
 
 juce::File ZelkCorvaneApplication::getSettingsHome()

@@ -40,6 +40,9 @@ protected:
     /** The core, on the machine's units, drives and sound outputs. */
     virtual std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings);
 
+    /** Whether a second launch by the same user leaves the running program alone and ends: yes. */
+    virtual bool isOneInstancePerUser();
+
 private:
     void deleteServices();
 

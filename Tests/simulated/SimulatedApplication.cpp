@@ -34,6 +34,11 @@ bool SimulatedApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
+bool SimulatedApplication::isOneInstancePerUser()
+{
+    return false; // copies run side by side, on scenarios of their own
+}
+
 void SimulatedApplication::initialise (const juce::String& commandLine)
 {
     if (const auto result = prepare(); result.failed())

@@ -36,6 +36,7 @@ protected:
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
     juce::File getSettingsHome() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
+    bool isOneInstancePerUser() override;
 
 private:
     /** Reads the options and the scenario, and writes the settings and drives it asks for. */
