@@ -335,6 +335,7 @@ struct Step
 {
     const char* text;
     std::vector<std::pair<juce::uint8, juce::uint8>> unitBytes; // parameter id, first byte
+    std::vector<juce::uint8> unwritten;                         // parameters the click must leave alone
 };
 
 struct CycleCase
@@ -361,7 +362,17 @@ TEST_P (ClickCycles, WriteTheUnit)
 
     for (size_t i = 0; i < c.steps.size(); ++i)
     {
+        std::vector<size_t> writesBefore;
+
+        for (auto id : c.steps[i].unwritten)
+            writesBefore.push_back (unit.getWrites (id).size());
+
         click (button (c.row));
+
+        for (size_t j = 0; j < c.steps[i].unwritten.size(); ++j)
+            EXPECT_EQ (unit.getWrites (c.steps[i].unwritten[j]).size(), writesBefore[j])
+                << "click " << i + 1 << " wrote parameter " << (int) c.steps[i].unwritten[j];
+
         EXPECT_EQ (button (c.row).getButtonText(), juce::translate (c.steps[i].text)) << "click " << i + 1;
 
         for (const auto& [id, byte] : c.steps[i].unitBytes)
@@ -375,57 +386,68 @@ using Rx = Vel2Rx::Param;
 INSTANTIATE_TEST_SUITE_P (
     EveryCyclingControl,
     ClickCycles,
-    ::testing::Values (CycleCase{"AutoRecord",
-                                 Kind::Transmitter,
-                                 recording (0, 0),
-                                 Row::autoRecordRow,
-                                 {{"ALWAYS", {{Tx::recording, 1}, {Tx::alwaysRecord, 1}}},
-                                  {"BACKUP", {{Tx::recording, 1}, {Tx::alwaysRecord, 0}}},
-                                  {"Off", {{Tx::recording, 0}, {Tx::alwaysRecord, 0}}},
-                                  {"ALWAYS", {{Tx::recording, 1}, {Tx::alwaysRecord, 1}}}}},
-                       CycleCase{"Pad",
-                                 Kind::Transmitter,
-                                 set (&DeviceSlot::padOff, (U8) 0),
-                                 Row::padRow,
-                                 {{"Off", {{Tx::padOff, 1}}}, {"On", {{Tx::padOff, 0}}}}},
-                       CycleCase{
-                           "Leds",
-                           Kind::Transmitter,
-                           set (&DeviceSlot::ledsBrightness, Vel2::LEDsBrightnessType::Bright),
-                           Row::ledsRow,
-                           {{"LEDS_MID", {{Tx::ledsBrightness, 0xFE}}}, {"LEDS_BRIGHT", {{Tx::ledsBrightness, 0xDF}}}}},
-                       CycleCase{"TxButtonMode",
-                                 Kind::Transmitter,
-                                 txButton (0, 1),
-                                 Row::buttonModeRow,
-                                 {{"MARKER", {{Tx::markerButton, 1}, {Tx::buttonNone, 1}}},
-                                  {"MUTE", {{Tx::markerButton, 0}, {Tx::buttonNone, 0}}},
-                                  {"None", {{Tx::markerButton, 0}, {Tx::buttonNone, 1}}}}},
-                       CycleCase{"Backlight",
-                                 Kind::Receiver,
-                                 set (&DeviceSlot::backlight, (U8) 0),
-                                 Row::backlightRow,
-                                 {{"On", {{Rx::backlight, 1}}}, {"Off", {{Rx::backlight, 0}}}}},
-                       CycleCase{"CoarseGain",
-                                 Kind::Receiver,
-                                 coarse (Vel2::OutputCoarseGain::Low),
-                                 Row::coarseGainRow,
-                                 {{"Mid", {}}, {"High", {}}, {"Low", {}}}},
-                       CycleCase{"OutputMode",
-                                 Kind::Receiver,
-                                 output (0, 0),
-                                 Row::outputModeRow,
-                                 {{"MERGED", {{Rx::mergedOutput, 1}}}, {"SPLIT", {{Rx::mergedOutput, 0}}}}},
-                       CycleCase{"SafetyChannel",
-                                 Kind::Receiver,
-                                 output (1, 0),
-                                 Row::safetyChannelRow,
-                                 {{"On", {{Rx::safetyChannel, 1}}}, {"Off", {{Rx::safetyChannel, 0}}}}},
-                       CycleCase{"RxButtonMode",
-                                 Kind::Receiver,
-                                 set (&DeviceSlot::markerButton, (U8) 0),
-                                 Row::buttonModeRow,
-                                 {{"MARKER", {{Rx::markerButton, 1}}}, {"Backlight", {{Rx::markerButton, 0}}}}}),
+    ::testing::Values (
+        CycleCase{"AutoRecord",
+                  Kind::Transmitter,
+                  recording (0, 0),
+                  Row::autoRecordRow,
+                  {{"ALWAYS", {{Tx::recording, 1}, {Tx::alwaysRecord, 1}}},
+                   {"BACKUP", {{Tx::recording, 1}, {Tx::alwaysRecord, 0}}},
+                   {"Off", {{Tx::recording, 0}, {Tx::alwaysRecord, 0}}},
+                   {"ALWAYS", {{Tx::recording, 1}, {Tx::alwaysRecord, 1}}}}},
+        // The unit turns recording on with always-on recording: ALWAYS -> BACKUP writes only alwaysRecord.
+        CycleCase{"AutoRecordFromAlways",
+                  Kind::Transmitter,
+                  set (&DeviceSlot::alwaysRecord, (U8) 1),
+                  Row::autoRecordRow,
+                  {{"BACKUP", {{Tx::recording, 1}, {Tx::alwaysRecord, 0}}, {Tx::recording}}}},
+        CycleCase{"Pad",
+                  Kind::Transmitter,
+                  set (&DeviceSlot::padOff, (U8) 0),
+                  Row::padRow,
+                  {{"Off", {{Tx::padOff, 1}}}, {"On", {{Tx::padOff, 0}}}}},
+        CycleCase{"Leds",
+                  Kind::Transmitter,
+                  set (&DeviceSlot::ledsBrightness, Vel2::LEDsBrightnessType::Bright),
+                  Row::ledsRow,
+                  {{"LEDS_MID", {{Tx::ledsBrightness, 0xFE}}}, {"LEDS_BRIGHT", {{Tx::ledsBrightness, 0xDF}}}}},
+        CycleCase{"TxButtonMode",
+                  Kind::Transmitter,
+                  txButton (0, 1),
+                  Row::buttonModeRow,
+                  {{"MARKER", {{Tx::markerButton, 1}, {Tx::buttonNone, 1}}},
+                   {"MUTE", {{Tx::markerButton, 0}, {Tx::buttonNone, 0}}},
+                   {"None", {{Tx::markerButton, 0}, {Tx::buttonNone, 1}}}}},
+        CycleCase{"TxButtonFromMarkerToMute",
+                  Kind::Transmitter,
+                  txButton (1, 0),
+                  Row::buttonModeRow,
+                  {{"MUTE", {{Tx::markerButton, 0}, {Tx::buttonNone, 0}}, {Tx::buttonNone}}}},
+        CycleCase{"Backlight",
+                  Kind::Receiver,
+                  set (&DeviceSlot::backlight, (U8) 0),
+                  Row::backlightRow,
+                  {{"On", {{Rx::backlight, 1}}}, {"Off", {{Rx::backlight, 0}}}}},
+        CycleCase{"CoarseGain",
+                  Kind::Receiver,
+                  coarse (Vel2::OutputCoarseGain::Low),
+                  Row::coarseGainRow,
+                  {{"Mid", {}}, {"High", {}}, {"Low", {}}}},
+        CycleCase{"OutputMode",
+                  Kind::Receiver,
+                  output (0, 0),
+                  Row::outputModeRow,
+                  {{"MERGED", {{Rx::mergedOutput, 1}}}, {"SPLIT", {{Rx::mergedOutput, 0}}}}},
+        CycleCase{"SafetyChannel",
+                  Kind::Receiver,
+                  output (1, 0),
+                  Row::safetyChannelRow,
+                  {{"On", {{Rx::safetyChannel, 1}}}, {"Off", {{Rx::safetyChannel, 0}}}}},
+        CycleCase{"RxButtonMode",
+                  Kind::Receiver,
+                  set (&DeviceSlot::markerButton, (U8) 0),
+                  Row::buttonModeRow,
+                  {{"MARKER", {{Rx::markerButton, 1}}}, {"Backlight", {{Rx::markerButton, 0}}}}}),
     [] (const auto& info) { return std::string (info.param.label); });
 
 TEST_F (Vel2SettingsTest, CoarseGainStepsReachTheUnit)
@@ -437,40 +459,6 @@ TEST_F (Vel2SettingsTest, CoarseGainStepsReachTheUnit)
 
     click (button (Row::coarseGainRow));
     EXPECT_EQ (unitOf (Kind::Receiver).getValue (Rx::outputGain), (std::vector<juce::uint8>{0, 1}));
-}
-
-// The unit turns recording on with always-on recording, so Off always has alwaysRecord 0 too;
-// ALWAYS -> BACKUP changes only alwaysRecord.
-TEST_F (Vel2SettingsTest, AutoRecordFromAlwaysToBackupWritesOnlyAlwaysRecord)
-{
-    auto& slot = slotOf (Kind::Transmitter);
-    slot.alwaysRecord.set (1);
-    ASSERT_EQ (slot.recording.get(), 1);
-    showReady (Kind::Transmitter);
-    auto unit = unitOf (Kind::Transmitter);
-    const auto recordingWrites = unit.getWrites (Tx::recording).size();
-
-    click (button (Row::autoRecordRow));
-
-    EXPECT_EQ (button (Row::autoRecordRow).getButtonText(), juce::translate ("BACKUP"));
-    EXPECT_EQ (unit.getByte (Tx::alwaysRecord), 0);
-    EXPECT_EQ (unit.getWrites (Tx::recording).size(), recordingWrites);
-}
-
-TEST_F (Vel2SettingsTest, ButtonModeFromMarkerToMuteClearsOnlyTheMarker)
-{
-    auto& slot = slotOf (Kind::Transmitter);
-    slot.buttonNone.set (0);
-    slot.markerButton.set (1);
-    showReady (Kind::Transmitter);
-    auto unit = unitOf (Kind::Transmitter);
-    const auto noneWrites = unit.getWrites (Tx::buttonNone).size();
-
-    click (button (Row::buttonModeRow));
-
-    EXPECT_EQ (button (Row::buttonModeRow).getButtonText(), juce::translate ("MUTE"));
-    EXPECT_EQ (unit.getByte (Tx::markerButton), 0);
-    EXPECT_EQ (unit.getWrites (Tx::buttonNone).size(), noneWrites);
 }
 
 TEST_F (Vel2SettingsTest, SwitchingToMergedShowsTheSafetyChannelWithoutAWrite)
