@@ -45,12 +45,6 @@ const juce::Colour noColour (0x00000000);
 const juce::Colour iconGrey (0xff848484), outputGrey (0xff767676), ink (0xff000000);
 const juce::Colour markerGreen (0xff498f37);
 
-/** An embedded icon with one colour replaced. */
-std::unique_ptr<juce::Drawable> icon (const char* data, int size, juce::Colour from, juce::Colour to)
-{
-    return loadDrawable (data, size, from, to);
-}
-
 /** Gives a button icons whose colours are final: the state images are the icons themselves. */
 void setIcons (juce::DrawableButton& button,
                std::unique_ptr<juce::Drawable> normalIcon,
@@ -340,7 +334,7 @@ void Vel2Settings::showLeds()
 
     const auto bright = brightness == Vel2::LEDsBrightnessType::Bright;
     const auto colour = bright ? getColour (17) : getColour (17).withAlpha ((juce::uint8) 0x7f);
-    setIcons (button, icon (UiResources::brightness_svg, UiResources::brightness_svgSize, iconGrey, colour));
+    setIcons (button, loadDrawable (UiResources::brightness_svg, UiResources::brightness_svgSize, iconGrey, colour));
     button.setButtonText (juce::translate (bright ? "LEDS_BRIGHT" : "LEDS_MID"));
     button.imageScale.set (0.19f);
 }
@@ -386,7 +380,7 @@ void Vel2Settings::showCoarseGain()
     }
 
     const auto& step = steps[(size_t) index];
-    setIcons (button, icon (step.icon, step.iconSize, iconGrey, getColour (17)));
+    setIcons (button, loadDrawable (step.icon, step.iconSize, iconGrey, getColour (17)));
     button.setButtonText (juce::translate (step.text));
 }
 
@@ -417,7 +411,8 @@ void Vel2Settings::showButtonMode()
 
     if (slot->markerButton.get() != 0)
     {
-        setIcons (button, icon (UiResources::marker_flag_svg, UiResources::marker_flag_svgSize, ink, markerGreen));
+        setIcons (button,
+                  loadDrawable (UiResources::marker_flag_svg, UiResources::marker_flag_svgSize, ink, markerGreen));
         button.setButtonText (juce::translate ("MARKER"));
     }
     else if (kind == Kind::Receiver)
@@ -427,12 +422,12 @@ void Vel2Settings::showButtonMode()
     }
     else if (kind == Kind::Transmitter && slot->buttonNone.get() != 0)
     {
-        setIcons (button, icon (UiResources::button_none_svg, UiResources::button_none_svgSize, ink, iconGrey));
+        setIcons (button, loadDrawable (UiResources::button_none_svg, UiResources::button_none_svgSize, ink, iconGrey));
         button.setButtonText (juce::translate ("None"));
     }
     else if (kind == Kind::Transmitter)
     {
-        setIcons (button, icon (UiResources::mute_mic_svg, UiResources::mute_mic_svgSize, ink, iconGrey));
+        setIcons (button, loadDrawable (UiResources::mute_mic_svg, UiResources::mute_mic_svgSize, ink, iconGrey));
         button.setButtonText (juce::translate ("MUTE"));
     }
     else
@@ -557,7 +552,7 @@ void Vel2Settings::lookAndFeelChanged()
 
     setIcons (*buttons[autoRecordRow],
               loadDrawable (UiResources::record_off_svg, UiResources::record_off_svgSize),
-              icon (UiResources::record_on_svg, UiResources::record_on_svgSize, iconGrey, getColour (19)));
+              loadDrawable (UiResources::record_on_svg, UiResources::record_on_svgSize, iconGrey, getColour (19)));
     setRecolouredImages (*buttons[padRow],
                          loadDrawable (UiResources::pad_off_svg, UiResources::pad_off_svgSize),
                          loadDrawable (UiResources::pad_on_svg, UiResources::pad_on_svgSize),
@@ -566,16 +561,17 @@ void Vel2Settings::lookAndFeelChanged()
                          noColour);
     setIcons (*buttons[backlightRow],
               loadDrawable (UiResources::backlight_dim_svg, UiResources::backlight_dim_svgSize),
-              icon (UiResources::backlight_svg, UiResources::backlight_svgSize, iconGrey, getColour (17)));
+              loadDrawable (UiResources::backlight_svg, UiResources::backlight_svgSize, iconGrey, getColour (17)));
     setRecolouredImages (*buttons[gainModeRow],
                          loadDrawable (UiResources::gain_coarse_svg, UiResources::gain_coarse_svgSize),
                          loadDrawable (UiResources::gain_fine_svg, UiResources::gain_fine_svgSize),
                          getColour (17),
                          getColour (17),
                          noColour);
-    setIcons (*buttons[outputModeRow],
-              icon (UiResources::output_split_svg, UiResources::output_split_svgSize, outputGrey, getColour (17)),
-              icon (UiResources::output_merged_svg, UiResources::output_merged_svgSize, outputGrey, getColour (17)));
+    setIcons (
+        *buttons[outputModeRow],
+        loadDrawable (UiResources::output_split_svg, UiResources::output_split_svgSize, outputGrey, getColour (17)),
+        loadDrawable (UiResources::output_merged_svg, UiResources::output_merged_svgSize, outputGrey, getColour (17)));
     setRecolouredImages (*buttons[safetyChannelRow],
                          loadDrawable (UiResources::safety_svg, UiResources::safety_svgSize),
                          loadDrawable (UiResources::safety_svg, UiResources::safety_svgSize),
