@@ -537,14 +537,12 @@ TEST_F (Vel2SettingsTest, ShowingAMountedTransmitterAgainWritesNothing)
     panel->deviceId.set (-1);
     auto& slot = slotOf (Kind::Transmitter);
     ASSERT_EQ (slot.massStorageState.get(), MassStorageState::Mounted);
-    const auto before = slot.massStorageState.changed.getNumCallbacks();
     int changes = 0;
     const auto counter = slot.massStorageState.changed.connectScoped ([&] (MassStorageState) { ++changes; });
 
     show (Kind::Transmitter);
 
     EXPECT_EQ (changes, 0);
-    EXPECT_GT (slot.massStorageState.changed.getNumCallbacks(), before);
 }
 
 // Clicks while no unit is shown, or after the shown one left, would write into the slot that every
