@@ -62,6 +62,10 @@ protected:
 
     void show (Kind kind) { panel->deviceId.set (idOf (kind)); }
 
+    /** The session leaves the transmitter's storage request alone: its drive stays awaited, whatever the unit answers.
+     */
+    void keepDriveAwaited() { getCore().session->detachDevice (idOf (Kind::Transmitter)); }
+
     /** Shows a unit ready for use: a transmitter's drive is known and the unit in use again. */
     void showReady (Kind kind)
     {
@@ -500,6 +504,7 @@ TEST_F (Vel2SettingsTest, RowsAreDisabledWhileTheDriveIsAwaited)
 {
     auto& slot = slotOf (Kind::Transmitter);
     ASSERT_EQ (slot.massStorageState.get(), MassStorageState::Unmounted);
+    keepDriveAwaited();
     show (Kind::Transmitter);
 
     EXPECT_EQ (slot.massStorageState.get(), MassStorageState::Mounted); // showing asks for the drive
@@ -521,6 +526,7 @@ TEST_F (Vel2SettingsTest, RowsAreDisabledWhileTheDriveIsAwaited)
 TEST_F (Vel2SettingsTest, SafetyChannelStaysDisabledInSplitModeAfterABusyPeriod)
 {
     slotOf (Kind::Receiver).mergedOutput.set (0);
+    keepDriveAwaited();
     show (Kind::Transmitter);
     ASSERT_TRUE (panel->getStorage().busy.get());
 

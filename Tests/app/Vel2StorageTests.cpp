@@ -50,6 +50,12 @@ protected:
     int transmitterId() const { return simulated->idOf (0); }
     DeviceSlot& transmitter() { return getCore().session->getDeviceSlot (transmitterId()); }
 
+    /**
+        The storage state and drive as the test sets them: the session stops acting on the
+        transmitter's storage requests (it sets Error when the unit does not answer in time).
+    */
+    void setStorageByHand() { getCore().session->detachDevice (transmitterId()); }
+
     /** The transmitter leaves for good: the session stops waiting for it and frees its slot. */
     void unplugTransmitter()
     {
@@ -60,6 +66,7 @@ protected:
     /** The transmitter's drive as the session reports it once found. */
     void driveFound()
     {
+        setStorageByHand();
         transmitter().massStorageState.set (MassStorageState::Mounted);
         transmitter().drivePath.set ("/media/user/VELTRA");
     }
@@ -98,6 +105,7 @@ TEST_P (StorageStatus, FollowsTheDrive)
     slot.alwaysRecord.set (c.alwaysRecord);
     slot.uncompressedRecording.set (c.uncompressed);
     storage->deviceId.set (transmitterId());
+    setStorageByHand();
     slot.massStorageState.set (c.state);
     slot.drivePath.set (c.path ? "/media/user/VELTRA" : "");
 
@@ -184,6 +192,7 @@ TEST_F (Vel2StorageTest, AnUnknownFormatValueSelectsNothing)
 TEST_F (Vel2StorageTest, ShowingAnotherUnitEndsTheBusyState)
 {
     storage->deviceId.set (transmitterId());
+    setStorageByHand();
     transmitter().massStorageState.set (MassStorageState::Mounted);
     ASSERT_TRUE (storage->busy.get());
 
@@ -196,6 +205,7 @@ TEST_F (Vel2StorageTest, ShowingAnotherUnitEndsTheBusyState)
 TEST_F (Vel2StorageTest, UnpluggingTheAwaitedTransmitterEndsTheBusyState)
 {
     storage->deviceId.set (transmitterId());
+    setStorageByHand();
     transmitter().massStorageState.set (MassStorageState::Mounted);
     ASSERT_TRUE (storage->busy.get());
 
@@ -211,6 +221,7 @@ TEST_F (Vel2StorageTest, ALeftUnitEndsTheBusyStateEvenWithoutItsSlotsNews)
 {
     storage->deviceId.set (transmitterId());
     auto& slot = transmitter();
+    setStorageByHand();
     slot.massStorageState.set (MassStorageState::Mounted);
     ASSERT_TRUE (storage->busy.get());
 
