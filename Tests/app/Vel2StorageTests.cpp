@@ -86,7 +86,8 @@ struct StatusCase
     bool path;
     juce::int64 freeBytes, totalBytes;
     juce::uint8 uncompressed, alwaysRecord;
-    juce::String text;
+    const char* count; // in front of the text, for the hours remaining
+    const char* key;   // the text's key, translated when the case runs
     double progress;
     bool busy, canDelete, canChooseFormat, overwriteIcon;
 
@@ -109,7 +110,7 @@ TEST_P (StorageStatus, FollowsTheDrive)
     slot.massStorageState.set (c.state);
     slot.drivePath.set (c.path ? "/media/user/VELTRA" : "");
 
-    EXPECT_EQ (storage->getStatusText(), c.text);
+    EXPECT_EQ (storage->getStatusText(), juce::String (c.count) + (*c.key != 0 ? juce::translate (c.key) : juce::String()));
     EXPECT_NEAR (storage->progress, c.progress, 1e-9);
     EXPECT_EQ (storage->busy.get(), c.busy);
     EXPECT_EQ (storage->getDeleteButton().isEnabled(), c.canDelete);
@@ -122,8 +123,8 @@ TEST_P (StorageStatus, FollowsTheDrive)
     }
 }
 
-const auto hours = [] (const char* count) { return juce::String (count) + juce::translate ("HOURS REMAINING"); };
-const auto noSpace = juce::translate ("No free space. Oldest recordings will be overwritten");
+const auto* const hours = "HOURS REMAINING";
+const auto* const noSpace = "No free space. Oldest recordings will be overwritten";
 constexpr juce::int64 tenGB = 10'000'000'000;
 
 // clang-format off
@@ -131,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P (
     Table,
     StorageStatus,
     ::testing::Values (
-        //         label                            state                       path   free    total       unc al text                                               progress     busy   delete format overwrite
-        StatusCase{"NotAsked",                      MassStorageState::Unmounted, false, 0,     0,          0, 0, "",                                                 0.0,         false, false, true,  false},
-        StatusCase{"Awaited",                       MassStorageState::Mounted,   false, 0,     0,          0, 0, juce::translate ("CALCULATING"),                    -1.0,        true,  false, false, false},
-        StatusCase{"MountFailed",                   MassStorageState::Error,     false, 0,     0,          0, 0, juce::translate ("MOUNTING_MASS_STORAGE_ERROR"),    0.0,         false, false, true,  false},
-        StatusCase{"HalfFullUncompressed",          MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  1, 0, hours ("18+ "),                                     0.5,         false, true,  true,  false},
-        StatusCase{"HalfFullCompressed",            MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  0, 0, hours ("110+ "),                                    0.5,         false, true,  true,  false},
-        StatusCase{"LessThanAnHour",                MassStorageState::Mounted,   true,  1000,  tenGB,      0, 0, hours ("0+ "),                                      1.0 - 1e-7,  false, true,  true,  false},
-        StatusCase{"EmptyVolumeShowsTheMinimumBar", MassStorageState::Mounted,   true,  tenGB, tenGB,      1, 0, hours ("18+ "),                                     0.09,        false, true,  true,  false},
-        StatusCase{"NoFreeSpace",                   MassStorageState::Mounted,   true,  0,     tenGB,      0, 0, noSpace,                                            1.0,         false, true,  true,  true},
-        StatusCase{"SpaceUnknown",                  MassStorageState::Mounted,   true,  0,     0,          0, 0, "",                                                 0.09,        false, true,  true,  false},
-        StatusCase{"AlwaysRecordingKeepsTheFormat", MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  1, 1, hours ("18+ "),                                     0.5,         false, true,  false, false}),
+        //         label                            state                       path   free    total       unc al text                               progress     busy   delete format overwrite
+        StatusCase{"NotAsked",                      MassStorageState::Unmounted, false, 0,     0,          0, 0, "", "",                            0.0,         false, false, true,  false},
+        StatusCase{"Awaited",                       MassStorageState::Mounted,   false, 0,     0,          0, 0, "", "CALCULATING",                 -1.0,        true,  false, false, false},
+        StatusCase{"MountFailed",                   MassStorageState::Error,     false, 0,     0,          0, 0, "", "MOUNTING_MASS_STORAGE_ERROR", 0.0,         false, false, true,  false},
+        StatusCase{"HalfFullUncompressed",          MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  1, 0, "18+ ", hours,                            0.5,         false, true,  true,  false},
+        StatusCase{"HalfFullCompressed",            MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  0, 0, "110+ ", hours,                           0.5,         false, true,  true,  false},
+        StatusCase{"LessThanAnHour",                MassStorageState::Mounted,   true,  1000,  tenGB,      0, 0, "0+ ", hours,                             1.0 - 1e-7,  false, true,  true,  false},
+        StatusCase{"EmptyVolumeShowsTheMinimumBar", MassStorageState::Mounted,   true,  tenGB, tenGB,      1, 0, "18+ ", hours,                            0.09,        false, true,  true,  false},
+        StatusCase{"NoFreeSpace",                   MassStorageState::Mounted,   true,  0,     tenGB,      0, 0, "", noSpace,                       1.0,         false, true,  true,  true},
+        StatusCase{"SpaceUnknown",                  MassStorageState::Mounted,   true,  0,     0,          0, 0, "", "",                            0.09,        false, true,  true,  false},
+        StatusCase{"AlwaysRecordingKeepsTheFormat", MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  1, 1, "18+ ", hours,                            0.5,         false, true,  false, false}),
     [] (const auto& info) { return std::string (info.param.label); });
 // clang-format on
 
