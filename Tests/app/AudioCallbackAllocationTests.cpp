@@ -16,17 +16,25 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocationsCounted{0};
 
-void* allocate (std::size_t size)
+void* allocateOrNull (std::size_t size) noexcept
 {
     if (countAllocations)
         ++allocationsCounted;
 
-    if (auto* memory = std::malloc (size > 0 ? size : 1))
+    return std::malloc (size > 0 ? size : 1);
+}
+
+void* allocate (std::size_t size)
+{
+    if (auto* memory = allocateOrNull (size))
         return memory;
 
     throw std::bad_alloc();
 }
 } // namespace
+
+// Every form that the deletes below free, the non-throwing ones included (the standard library's
+// temporary buffers use them): memory from the sanitizer's own allocator must never reach free.
 
 void* operator new (std::size_t size)
 {
@@ -36,6 +44,16 @@ void* operator new (std::size_t size)
 void* operator new[] (std::size_t size)
 {
     return allocate (size);
+}
+
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull (size);
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocateOrNull (size);
 }
 
 void operator delete (void* memory) noexcept
@@ -54,6 +72,16 @@ void operator delete (void* memory, std::size_t) noexcept
 }
 
 void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept
 {
     std::free (memory);
 }
