@@ -33,9 +33,6 @@ void* allocate (std::size_t size)
 }
 } // namespace
 
-// Every form that the deletes below free, the non-throwing ones included (the standard library's
-// temporary buffers use them): memory from the sanitizer's own allocator must never reach free.
-
 void* operator new (std::size_t size)
 {
     return allocate (size);
@@ -46,6 +43,8 @@ void* operator new[] (std::size_t size)
     return allocate (size);
 }
 
+// The non-throwing forms too (the standard library's temporary buffers use them), so that every
+// block these deletes free came from the same malloc.
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     return allocateOrNull (size);
@@ -54,6 +53,16 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     return allocateOrNull (size);
+}
+
+void operator delete (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept
+{
+    std::free (memory);
 }
 
 void operator delete (void* memory) noexcept
@@ -72,16 +81,6 @@ void operator delete (void* memory, std::size_t) noexcept
 }
 
 void operator delete[] (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete (void* memory, const std::nothrow_t&) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept
 {
     std::free (memory);
 }
