@@ -10,6 +10,7 @@
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
+#include "platform/UserInstanceLock.h"
 
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
@@ -30,11 +31,22 @@ const juce::String ZelkCorvaneApplication::getApplicationVersion()
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    // JUCE's own lock is one file in /var/tmp for every account on the machine: the program keeps
+    // its own lock per user instead (initialise).
+    return true;
 }
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
+    // One instance per user: a second launch leaves the running one as it is and ends at once.
+    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+
+    if (instanceLock->isHeldElsewhere())
+    {
+        quit();
+        return;
+    }
+
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 
@@ -100,4 +112,5 @@ void ZelkCorvaneApplication::deleteServices()
     settings.reset();
     watcher.reset();
     terminationWatcher.reset();
+    instanceLock.reset();
 }

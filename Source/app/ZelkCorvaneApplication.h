@@ -10,6 +10,7 @@ class OutputDeviceList;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 class ThemeProbe;
+class UserInstanceLock;
 class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
@@ -42,6 +43,7 @@ protected:
 private:
     void deleteServices();
 
+    std::unique_ptr<UserInstanceLock> instanceLock; // held until the program ends
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
