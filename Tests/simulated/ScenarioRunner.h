@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "simulated/Scenario.h"
 
 #include <juce_events/juce_events.h>
