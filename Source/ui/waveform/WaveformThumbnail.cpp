@@ -145,9 +145,7 @@ bool WaveformThumbnail::update()
             return true; // nothing is laid out: the next reset places the blocks
 
         const auto view = viewStart.get();
-        const auto spanOf = [this] (const PeakBlock& b) {
-            return (std::uint64_t) ((double) b.values.size() * samplesPerColumn.load());
-        };
+        const auto spanOf = [this] (const PeakBlock& b) { return getSpan (b); };
         const auto holds = [&] (const PeakBlock& b) { return b.start <= view && view <= b.start + spanOf (b); };
 
         auto& first = *blocks.front();
@@ -195,6 +193,12 @@ bool WaveformThumbnail::update()
 
     notify();
     return true;
+}
+
+std::uint64_t WaveformThumbnail::getSpan (const PeakBlock& block) const
+{
+    // A block spans a whole screen of samples: rounded, so that a product just below it loses no sample.
+    return (std::uint64_t) std::llround ((double) block.values.size() * samplesPerColumn.load());
 }
 
 bool WaveformThumbnail::canLayOut() const
@@ -284,7 +288,7 @@ bool WaveformThumbnail::computeColumns()
     {
         const std::lock_guard<std::mutex> lock (blockLock);
 
-        if (threadShouldExit() || invalid.load() || reader == nullptr)
+        if (invalid.load() || reader == nullptr)
             break;
 
         auto& block = **std::next (blocks.begin(), (std::ptrdiff_t) i);
@@ -305,7 +309,7 @@ bool WaveformThumbnail::computeColumn (PeakBlock& block)
     const auto s = samplesPerColumn.load();
     const auto r = fileToOutputRatio.load();
     const auto length = lengthInSamples.load();
-    const auto end = std::min (length, (std::uint64_t) ((double) block.values.size() * s + (double) block.start));
+    const auto end = std::min (length, block.start + getSpan (block));
 
     if (block.values.empty() || block.position >= (double) end - 1.0)
     {
@@ -313,9 +317,11 @@ bool WaveformThumbnail::computeColumn (PeakBlock& block)
         return false;
     }
 
-    const auto chunk = std::min (s, (double) end - block.position);
+    // The last column ends exactly at the block's end (not half a sample short through rounding), so that the
+    // next block goes on from the same sample.
+    const auto columnEnd = block.position + s + 0.5 >= (double) end ? (double) end : block.position + s;
     const auto firstFileSample = (juce::int64) std::floor (block.position * r);
-    const auto endFileSample = (juce::int64) std::floor ((block.position + chunk) * r);
+    const auto endFileSample = (juce::int64) std::floor (columnEnd * r);
     const auto count = (int) juce::jlimit<juce::int64> (1, readBuffer.getNumSamples(), endFileSample - firstFileSample);
 
     // A failed read leaves silence, never the samples of an earlier column.
@@ -350,7 +356,7 @@ bool WaveformThumbnail::computeColumn (PeakBlock& block)
     const auto hi = mapLevel (highest, table);
     const auto lo = mapLevel (mirrored.get() ? -highest : lowest, table);
     block.values[index] = {lo, std::max (hi, lo)};
-    block.position += chunk;
+    block.position = columnEnd;
     block.done = false;
     return true;
 }

@@ -98,6 +98,7 @@ private:
     void scaleToOutputRate();
     bool reset();
     bool update();
+    std::uint64_t getSpan (const PeakBlock& block) const;
     bool canLayOut() const;
     void layOutBlocks();
     void clearBlock (PeakBlock& block, std::uint64_t start);
