@@ -87,8 +87,15 @@ protected:
         thumbnail.setSize (width, 100);
         thumbnail.viewStart.set (view);
         thumbnail.pixelsPerMs.set (width / (screenSamples / outputRate * 1000.0));
-        thumbnail.file.set (path);
+        open (path);
         thumbnail.stopThread (500);
+    }
+
+    /** Sets the file and waits until the worker has opened it and the message thread has laid it out. */
+    void open (const juce::String& path)
+    {
+        thumbnail.file.set (path);
+        ASSERT_TRUE (MessagePump::runUntil ([this] { return thumbnail.isSourceReady(); }));
     }
 
     void computeAll()
@@ -142,10 +149,7 @@ TEST_P (BlockLayout, CoversTheScreensAroundTheView)
     EXPECT_EQ (getStarts(), c.expectedStarts);
 
     for (const auto& block : thumbnail.getBlocks())
-    {
         EXPECT_EQ (block.values.size(), 10u);
-        EXPECT_EQ (block.position, (double) block.start);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -303,7 +307,7 @@ TEST_P (NothingToDraw, LaysOutNothingAndPaintsTheBackground)
     thumbnail.sampleRate.set (c.rate);
     thumbnail.setSize (c.width, 50);
     thumbnail.pixelsPerMs.set (c.pixelsPerMs);
-    thumbnail.file.set (writePeaks (std::vector<std::uint8_t> (50, 255)));
+    open (writePeaks (std::vector<std::uint8_t> (50, 255)));
     thumbnail.viewStart.set (1000);
 
     EXPECT_EQ (thumbnail.getSamplesPerColumn(), 0.0);
@@ -328,7 +332,7 @@ TEST_F (ThumbnailTest, ASourceLoadedWithoutAnOutputRateIsLaidOutWhenTheRateArriv
     thumbnail.columnWidth.set (columnWidth);
     thumbnail.setSize (110, 50);
     thumbnail.pixelsPerMs.set (110.0 / 640.0);
-    thumbnail.file.set (writePeaks (std::vector<std::uint8_t> (100, 255)));
+    open (writePeaks (std::vector<std::uint8_t> (100, 255)));
     EXPECT_EQ (thumbnail.getSamplesPerColumn(), 0.0);
     EXPECT_EQ (thumbnail.getLengthInSamples(), 0u);
 

@@ -53,6 +53,8 @@ std::vector<WaveformThumbnail::BlockState> WaveformThumbnail::getBlocks() const
 void WaveformThumbnail::loadSource()
 {
     stopThread (stopTimeoutMs);
+    ++generation;
+    sourceReady = false;
 
     {
         const std::lock_guard<std::mutex> lock (blockLock);
@@ -63,23 +65,30 @@ void WaveformThumbnail::loadSource()
 
     const juce::File source (file.get());
 
-    if (file.get().isEmpty() || !source.existsAsFile())
+    if (file.get().isEmpty() || !source.existsAsFile() || formatManager.findFormatForFileExtension (source.getFileExtension()) == nullptr)
         return;
 
-    auto stream = std::make_unique<juce::FileInputStream> (source);
+    // Opening parses the whole file (every peak and marker of a long recording): the worker does it.
+    sourceFile = source;
+    startThread();
+}
+
+bool WaveformThumbnail::openSource()
+{
+    auto stream = std::make_unique<juce::FileInputStream> (sourceFile);
 
     if (stream->failedToOpen())
-        return;
+        return false;
 
-    auto* format = formatManager.findFormatForFileExtension (source.getFileExtension());
+    auto* format = formatManager.findFormatForFileExtension (sourceFile.getFileExtension());
 
     if (format == nullptr)
-        return;
+        return false;
 
     std::unique_ptr<juce::AudioFormatReader> made (format->createReaderFor (stream.get(), false));
 
     if (made == nullptr)
-        return;
+        return false;
 
     stream.release(); // the reader owns it now
 
@@ -88,9 +97,20 @@ void WaveformThumbnail::loadSource()
         reader = std::move (made);
     }
 
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = generation.load()] {
+            if (safe != nullptr && safe->generation.load() == loaded)
+                safe->sourceOpened();
+        });
+
+    return true;
+}
+
+void WaveformThumbnail::sourceOpened()
+{
+    sourceReady = true;
     scaleToOutputRate();
     reset();
-    startThread();
 }
 
 void WaveformThumbnail::scaleToOutputRate()
@@ -270,6 +290,9 @@ bool WaveformThumbnail::areAllBlocksDone() const
 
 void WaveformThumbnail::run()
 {
+    if (!openSource())
+        return;
+
     while (!threadShouldExit())
     {
         // Nothing to compute, or all computed: sleep until a reset or an update wakes the worker.
@@ -417,7 +440,10 @@ void WaveformThumbnail::drawBlock (juce::Graphics& g, const PeakBlock& block, ju
     juce::Path bars;
     juce::Path clip;
 
-    for (auto i = (size_t) first; i < numValues; ++i, x += c)
+    // Columns right of what is being painted (most of the block after the view) add nothing.
+    const auto rightEdge = (double) g.getClipBounds().getRight();
+
+    for (auto i = (size_t) first; i < numValues && x < rightEdge; ++i, x += c)
     {
         const auto columnStart = start + (double) i * s;
 

@@ -14,7 +14,8 @@
 
 /**
     The level of a recording as a row of rounded bars, one per column of `columnWidth` pixels,
-    scrolled so that the output sample `viewStart` sits at `playHeadX`. A worker thread computes
+    scrolled so that the output sample `viewStart` sits at `playHeadX`. A worker thread opens the
+    source (which can mean parsing a whole peaks file) and computes
     the bars into three blocks of one screen each (the one in view and its two neighbours); when
     the view moves into an outer block the far block is moved over and computed again, so that
     playback rarely recomputes what is on screen. The message thread only paints what the blocks
@@ -70,6 +71,9 @@ public:
     /** The source's length in output samples; 0 without a source. */
     std::uint64_t getLengthInSamples() const { return lengthInSamples.load(); }
 
+    /** Whether the source of `file` has been opened (on the worker) and scaled (on the message thread). */
+    bool isSourceReady() const { return sourceReady; }
+
     /** One pass of the worker: a column for every block not yet done; returns whether all are done. */
     bool computeColumns();
 
@@ -95,6 +99,8 @@ private:
     void timerCallback (int timerId) override;
 
     void loadSource();
+    bool openSource();
+    void sourceOpened();
     void scaleToOutputRate();
     bool reset();
     bool update();
@@ -119,6 +125,9 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> readBuffer;
     std::atomic<std::uint64_t> lengthInSamples{0};
+    juce::File sourceFile;               // written before the worker starts, read by it
+    std::atomic<int> generation{0};      // which load a posted opening belongs to
+    bool sourceReady = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformThumbnail)
 };
