@@ -1,14 +1,11 @@
 // The waveform view: painting the bars and the whole panel, what selecting a recording costs the
 // message thread, and how long the worker takes to fill the blocks. Paint times are reported as
 // median and 99th percentile over the iterations (counters median_ms and p99_ms).
-#include "audio/AudioExporter.h"
 #include "audio/EGGEncoderAudioFormat.h"
-#include "audio/FilePlayer.h"
-#include "audio/ZelkCorvaneContents.h"
 #include "support/EggFileWriter.h"
 #include "support/MessagePump.h"
 #include "support/SyntheticAudioFormat.h"
-#include "ui/waveform/Markers.h"
+#include "support/WaveformPanelRig.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
@@ -50,7 +47,8 @@ private:
     SyntheticAudioFormat synthetic;
 };
 
-/** A recording of this many seconds ("REC….UGG", described) and its peaks file with `markers` markers spread over it. */
+/** A recording of this many seconds ("REC….UGG", described) and its peaks file with `markers` markers spread over it.
+ */
 juce::String writeRecording (const juce::File& folder, int seconds, int markers)
 {
     const auto peaks = (size_t) seconds * 48000 / 3072;
@@ -89,8 +87,8 @@ juce::String writeRecording (const juce::File& folder, int seconds, int markers)
     return recording.getFullPathName();
 }
 
-/** The services a panel needs, on a background thread that never runs. */
-struct PanelRig
+/** A panel on described recordings beside real peaks files. */
+struct PanelRig : WaveformPanelRig
 {
     PanelRig()
     {
@@ -98,17 +96,9 @@ struct PanelRig
         folder.getFile().createDirectory();
         formats.registerFormat (new zelk::EGGEncoderAudioFormat(), false);
         formats.registerFormat (new SyntheticRecordingFormat(), false);
-        panel.setSize (584, 560);
     }
 
     juce::TemporaryFile folder;
-    juce::AudioFormatManager formats;
-    juce::TimeSliceThread thread{"Bench Background"};
-    FilePlayer player{thread, formats};
-    ZelkCorvaneContents contents{formats};
-    AudioExporter exporter{thread, formats};
-    Property<std::uint64_t> next{0}, previous{0};
-    WaveformPanel panel{player, formats, next, previous, exporter, contents};
 };
 
 bool areAllBlocksDone (const WaveformThumbnail& thumbnail)
@@ -157,18 +147,20 @@ void paintThumbnail (benchmark::State& state)
     const auto tick = (int) state.range (0);
     rig.player.file.set (writeRecording (rig.folder.getFile(), tick * 40, 0));
     rig.player.setPosition ((std::uint64_t) (tick * 20 * outputRate));
-    rig.panel.timerCallback();
+    rig.panel->timerCallback();
 
-    auto& thumbnail = rig.panel.getThumbnail();
+    auto& thumbnail = rig.panel->getThumbnail();
     thumbnail.setSize (584, 305);
     thumbnail.viewStart.set (rig.player.getSamplePosition());
     waitForColumns (thumbnail);
 
     juce::Image image (juce::Image::ARGB, 584, 305, true);
-    timeEach (state, [&] {
-        juce::Graphics g (image);
-        thumbnail.paint (g);
-    });
+    timeEach (state,
+              [&]
+              {
+                  juce::Graphics g (image);
+                  thumbnail.paint (g);
+              });
 }
 
 void paintPanel (benchmark::State& state)
@@ -176,59 +168,56 @@ void paintPanel (benchmark::State& state)
     PanelRig rig;
     rig.player.file.set (writeRecording (rig.folder.getFile(), 600, 60));
     rig.player.setPosition ((std::uint64_t) (300 * outputRate));
-    rig.panel.timerCallback();
-    rig.panel.getSelection().startMs.set (290000);
-    waitForColumns (rig.panel.getThumbnail());
+    rig.panel->timerCallback();
+    rig.panel->getSelection().startMs.set (290000);
+    waitForColumns (rig.panel->getThumbnail());
 
     juce::Image image (juce::Image::ARGB, 584, 560, true);
-    timeEach (state, [&] {
-        juce::Graphics g (image);
-        rig.panel.paintEntireComponent (g, true);
-    });
+    timeEach (state,
+              [&]
+              {
+                  juce::Graphics g (image);
+                  rig.panel->paintEntireComponent (g, true);
+              });
+}
+
+/** Times selecting the recording again and again (from no recording); with `untilColumns`, until the blocks are full.
+ */
+void timeLoads (benchmark::State& state, bool untilColumns)
+{
+    PanelRig rig;
+    const auto path = writeRecording (rig.folder.getFile(), (int) state.range (0), 600);
+    std::vector<double> ms;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.player.file.set ({});
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getHighResolutionTicks();
+        rig.player.file.set (path);
+
+        if (untilColumns)
+            waitForColumns (rig.panel->getThumbnail());
+
+        ms.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0);
+    }
+
+    reportPercentiles (state, ms);
+    state.counters["markers"] = (double) rig.panel->getMarkers().getMarkers().positions.size();
 }
 
 // Seconds of recording; 600 markers each. The worker opens the peaks file for the bars meanwhile.
 void loadRecording (benchmark::State& state)
 {
-    PanelRig rig;
-    const auto path = writeRecording (rig.folder.getFile(), (int) state.range (0), 600);
-    std::vector<double> ms;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        rig.player.file.set ({});
-        state.ResumeTiming();
-
-        const auto start = juce::Time::getHighResolutionTicks();
-        rig.player.file.set (path);
-        ms.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0);
-    }
-
-    reportPercentiles (state, ms);
-    state.counters["markers"] = (double) rig.panel.getMarkers().getMarkers().positions.size();
+    timeLoads (state, false);
 }
 
 // Seconds of recording: from selecting it until the worker has filled all three blocks.
 void workerFillsTheBlocks (benchmark::State& state)
 {
-    PanelRig rig;
-    const auto path = writeRecording (rig.folder.getFile(), (int) state.range (0), 600);
-    std::vector<double> ms;
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        rig.player.file.set ({});
-        state.ResumeTiming();
-
-        const auto start = juce::Time::getHighResolutionTicks();
-        rig.player.file.set (path);
-        waitForColumns (rig.panel.getThumbnail());
-        ms.push_back (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1000.0);
-    }
-
-    reportPercentiles (state, ms);
+    timeLoads (state, true);
 }
 } // namespace
 

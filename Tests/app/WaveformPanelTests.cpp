@@ -1,12 +1,10 @@
-#include "audio/AudioExporter.h"
 #include "audio/EGGEncoderAudioFormat.h"
-#include "audio/FilePlayer.h"
-#include "audio/ZelkCorvaneContents.h"
 #include "support/MessagePump.h"
+#include "support/NamedCase.h"
 #include "support/SyntheticAudioFormat.h"
 #include "support/TestWavFile.h"
+#include "support/WaveformPanelRig.h"
 #include "ui/waveform/ExportButton.h"
-#include "ui/waveform/Markers.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/Timeline.h"
 #include "ui/waveform/WaveformThumbnail.h"
@@ -20,15 +18,29 @@ namespace
 constexpr auto noTarget = WaveformPanel::Markers::noTarget;
 constexpr double rate = 48000.0;
 
-juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
+juce::MouseEvent
+makeMouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &component, &component, now, downPosition, now, 1, position != downPosition);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             position,
+                             {},
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             &component,
+                             &component,
+                             now,
+                             downPosition,
+                             now,
+                             1,
+                             position != downPosition);
 }
 
-/** A panel of 584 x 560 on a player whose background thread never runs: the test moves the position. */
-class WaveformPanelTest : public ::testing::Test
+/** The panel on recordings written by the test. */
+class WaveformPanelTest : public ::testing::Test, protected WaveformPanelRig
 {
 protected:
     WaveformPanelTest()
@@ -36,10 +48,7 @@ protected:
         formats.registerFormat (new juce::WavAudioFormat(), true);
         formats.registerFormat (new zelk::EGGEncoderAudioFormat(), false);
         formats.registerFormat (new SyntheticAudioFormat(), false);
-        panel->setSize (584, 560);
     }
-
-    ~WaveformPanelTest() override { panel.reset(); }
 
     /** A recording of this length that only describes itself: cheap at any length. */
     void loadSynthetic (double seconds)
@@ -73,7 +82,8 @@ protected:
         auto stream = peaks.createOutputStream();
         ASSERT_NE (stream, nullptr);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 1000.0, 1, 16, metadata, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), 1000.0, 1, 16, metadata, 0));
         ASSERT_NE (writer, nullptr);
         stream.release();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
@@ -89,32 +99,31 @@ protected:
         panel->timerCallback();
     }
 
-    juce::AudioFormatManager formats;
+    /** Presses on the bars at x 300 and drags to this x; releases there when asked. */
+    void dragView (float toX, bool release = true)
+    {
+        auto& thumbnail = panel->getThumbnail();
+        const juce::Point<float> down (300.0f, 50.0f), to (toX, 50.0f);
+        panel->mouseDown (makeMouseEvent (thumbnail, down, down));
+
+        if (to != down)
+            panel->mouseDrag (makeMouseEvent (thumbnail, to, down));
+
+        if (release)
+            panel->mouseUp (makeMouseEvent (thumbnail, to, down));
+    }
+
     TestWavFile::TemporaryFolder folder;
-    juce::TimeSliceThread thread{"Test Background"};
-    FilePlayer player{thread, formats};
-    ZelkCorvaneContents contents{formats};
-    AudioExporter exporter{thread, formats};
-    Property<std::uint64_t> nextTarget{noTarget};
-    Property<std::uint64_t> previousTarget{noTarget};
-    std::unique_ptr<WaveformPanel> panel =
-        std::make_unique<WaveformPanel> (player, formats, nextTarget, previousTarget, exporter, contents);
 };
 
 // ---------------------------------------------------------------------------------------------
 // Zoom from the recording's length
 
-struct ZoomCase
+struct ZoomCase : NamedCase
 {
-    const char* name;
     double seconds;
     int tickSeconds;
 };
-
-std::ostream& operator<< (std::ostream& out, const ZoomCase& c)
-{
-    return out << c.name;
-}
 
 class Zoom : public WaveformPanelTest, public ::testing::WithParamInterface<ZoomCase>
 {
@@ -135,32 +144,23 @@ TEST_P (Zoom, TenTicksSpanTheView)
 
 INSTANTIATE_TEST_SUITE_P (Boundaries,
                           Zoom,
-                          ::testing::Values (ZoomCase{"Just under 30 s", 29.9, 1},
-                                             ZoomCase{"30 s", 30.0, 5},
-                                             ZoomCase{"Just under 80 s", 79.9, 5},
-                                             ZoomCase{"80 s", 80.0, 10},
-                                             ZoomCase{"Just under 1080 s", 1079.9, 10},
-                                             ZoomCase{"1080 s", 1080.0, 30}),
-                          [] (const auto& info) {
-                              auto name = juce::String (info.param.name).replaceCharacter (' ', '_');
-                              return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzJ_0123456789").toStdString();
-                          });
+                          ::testing::Values (ZoomCase{{"JustUnder30s"}, 29.9, 1},
+                                             ZoomCase{{"At30s"}, 30.0, 5},
+                                             ZoomCase{{"JustUnder80s"}, 79.9, 5},
+                                             ZoomCase{{"At80s"}, 80.0, 10},
+                                             ZoomCase{{"JustUnder1080s"}, 1079.9, 10},
+                                             ZoomCase{{"At1080s"}, 1080.0, 30}),
+                          NameOfCase());
 
 // ---------------------------------------------------------------------------------------------
 // Jump targets from markers stored out of order (20 s, 5 s, 12 s)
 
-struct TargetCase
+struct TargetCase : NamedCase
 {
-    const char* name;
     double positionSeconds; // negative: the very end
     std::uint64_t previous;
     std::uint64_t next;
 };
-
-std::ostream& operator<< (std::ostream& out, const TargetCase& c)
-{
-    return out << c.name;
-}
 
 constexpr std::uint64_t at (int seconds)
 {
@@ -188,12 +188,12 @@ TEST_P (JumpTargets, AreTheNearestMarkersAroundThePosition)
 
 INSTANTIATE_TEST_SUITE_P (Positions,
                           JumpTargets,
-                          ::testing::Values (TargetCase{"AtTheStart", 0.0, noTarget, at (5)},
-                                             TargetCase{"BetweenTwo", 8.0, at (5), at (12)},
-                                             TargetCase{"OnAMarker", 12.0, at (5), at (20)},
-                                             TargetCase{"AfterTheLast", 25.0, at (20), 0},
-                                             TargetCase{"AtTheEnd", -1.0, at (20), noTarget}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noTarget, at (5)},
+                                             TargetCase{{"BetweenTwo"}, 8.0, at (5), at (12)},
+                                             TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
+                                             TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
+                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
+                          NameOfCase());
 
 TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
 {
@@ -333,11 +333,7 @@ TEST_F (WaveformPanelTest, ADragUnderFivePixelsNeitherMovesNorPauses)
     loadSynthetic (60.0);
     moveTo (at (30));
     player.play();
-    auto& thumbnail = panel->getThumbnail();
-
-    panel->mouseDown (makeMouseEvent (thumbnail, {300.0f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseDrag (makeMouseEvent (thumbnail, {304.4f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseUp (makeMouseEvent (thumbnail, {304.4f, 50.0f}, {300.0f, 50.0f}));
+    dragView (304.4f);
 
     EXPECT_TRUE (player.isRunning());
     EXPECT_EQ (player.getSamplePosition(), at (30));
@@ -348,16 +344,13 @@ TEST_F (WaveformPanelTest, ADragWhilePlayingPausesFollowsTheMouseAndResumes)
     loadSynthetic (60.0);
     moveTo (at (30));
     player.play();
-    auto& thumbnail = panel->getThumbnail();
-
-    panel->mouseDown (makeMouseEvent (thumbnail, {300.0f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseDrag (makeMouseEvent (thumbnail, {358.4f, 50.0f}, {300.0f, 50.0f}));
+    dragView (358.4f, false);
 
     // 58 pixels to the right at 584 px per 50 s: the recording moves 4.966 s back.
     EXPECT_FALSE (player.isRunning());
     EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 58.0 / 11.68) * rate, 48.0);
 
-    panel->mouseUp (makeMouseEvent (thumbnail, {358.4f, 50.0f}, {300.0f, 50.0f}));
+    panel->mouseUp (makeMouseEvent (panel->getThumbnail(), {358.4f, 50.0f}, {300.0f, 50.0f}));
     EXPECT_TRUE (player.isRunning());
 }
 
@@ -365,15 +358,10 @@ TEST_F (WaveformPanelTest, ADragWhilePausedStaysPausedAndAClickNeverPlays)
 {
     loadSynthetic (60.0);
     moveTo (at (30));
-    auto& thumbnail = panel->getThumbnail();
-
-    panel->mouseDown (makeMouseEvent (thumbnail, {300.0f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseUp (makeMouseEvent (thumbnail, {300.0f, 50.0f}, {300.0f, 50.0f}));
+    dragView (300.0f);
     EXPECT_FALSE (player.isRunning());
 
-    panel->mouseDown (makeMouseEvent (thumbnail, {300.0f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseDrag (makeMouseEvent (thumbnail, {200.0f, 50.0f}, {300.0f, 50.0f}));
-    panel->mouseUp (makeMouseEvent (thumbnail, {200.0f, 50.0f}, {300.0f, 50.0f}));
+    dragView (200.0f);
     EXPECT_FALSE (player.isRunning());
     EXPECT_GT (player.getSamplePosition(), at (30));
 }

@@ -1,6 +1,7 @@
 #include "audio/EGGEncoderAudioFormat.h"
 #include "support/EggFileWriter.h"
 #include "support/MessagePump.h"
+#include "support/NamedCase.h"
 #include "support/TestWavFile.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
@@ -15,18 +16,12 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // The level table
 
-struct LevelCase
+struct LevelCase : NamedCase
 {
-    const char* name;
     float value;
     bool withTable;
     float expected;
 };
-
-std::ostream& operator<< (std::ostream& out, const LevelCase& c)
-{
-    return out << c.name;
-}
 
 class MapLevel : public ::testing::TestWithParam<LevelCase>
 {
@@ -41,18 +36,18 @@ TEST_P (MapLevel, MapsDecibelsThroughTheTable)
 INSTANTIATE_TEST_SUITE_P (
     Values,
     MapLevel,
-    ::testing::Values (LevelCase{"Zero", 0.0f, true, 0.0f},
-                       LevelCase{"FullScale", 1.0f, true, 1.0f},
-                       LevelCase{"AboveFullScale", 2.0f, true, 1.0f},
-                       LevelCase{"NegativeFullScale", -1.0f, true, -1.0f},
-                       LevelCase{"Minus6dB", 0.501187f, true, 0.616f},
-                       LevelCase{"Minus20dBBetweenPoints", 0.1f, true, 0.232f + 0.192f * 4.0f / 12.0f},
-                       LevelCase{"NegativeMinus20dB", -0.1f, true, -(0.232f + 0.192f * 4.0f / 12.0f)},
-                       LevelCase{"Minus60dBIsTheFloor", 0.001f, true, 0.0f},
-                       LevelCase{"BelowTheTable", 0.0001f, true, 0.0f},
-                       LevelCase{"TinyCountsAsMinus100", 1.0e-6f, true, 0.0f},
-                       LevelCase{"NoTableKeepsTheValue", -0.3f, false, -0.3f}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::Values (LevelCase{{"Zero"}, 0.0f, true, 0.0f},
+                       LevelCase{{"FullScale"}, 1.0f, true, 1.0f},
+                       LevelCase{{"AboveFullScale"}, 2.0f, true, 1.0f},
+                       LevelCase{{"NegativeFullScale"}, -1.0f, true, -1.0f},
+                       LevelCase{{"Minus6dB"}, 0.501187f, true, 0.616f},
+                       LevelCase{{"Minus20dBBetweenPoints"}, 0.1f, true, 0.232f + 0.192f * 4.0f / 12.0f},
+                       LevelCase{{"NegativeMinus20dB"}, -0.1f, true, -(0.232f + 0.192f * 4.0f / 12.0f)},
+                       LevelCase{{"Minus60dBIsTheFloor"}, 0.001f, true, 0.0f},
+                       LevelCase{{"BelowTheTable"}, 0.0001f, true, 0.0f},
+                       LevelCase{{"TinyCountsAsMinus100"}, 1.0e-6f, true, 0.0f},
+                       LevelCase{{"NoTableKeepsTheValue"}, -0.3f, false, -0.3f}),
+    NameOfCase());
 
 // ---------------------------------------------------------------------------------------------
 // A thumbnail on a peaks file, with the worker stopped so that the test computes the columns itself.
@@ -71,8 +66,8 @@ protected:
         EggFileWriter writer;
 
         for (size_t i = 0; i < peaks.size(); i += 200)
-            writer.addPeaks (std::vector<std::uint8_t> (peaks.begin() + (std::ptrdiff_t) i,
-                                                        peaks.begin() + (std::ptrdiff_t) std::min (peaks.size(), i + 200)));
+            writer.addPeaks (std::vector<std::uint8_t> (
+                peaks.begin() + (std::ptrdiff_t) i, peaks.begin() + (std::ptrdiff_t) std::min (peaks.size(), i + 200)));
 
         EXPECT_TRUE (writer.writeTo (file));
         return file.getFullPathName();
@@ -123,18 +118,12 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Block layout and recycling: 10 columns of one peak each, one screen = 30720 samples, 100 peaks.
 
-struct LayoutCase
+struct LayoutCase : NamedCase
 {
-    const char* name;
     std::uint64_t initialView;
     std::uint64_t newView;
     std::vector<std::uint64_t> expectedStarts;
 };
-
-std::ostream& operator<< (std::ostream& out, const LayoutCase& c)
-{
-    return out << c.name;
-}
 
 class BlockLayout : public ThumbnailTest, public ::testing::WithParamInterface<LayoutCase>
 {
@@ -155,15 +144,14 @@ TEST_P (BlockLayout, CoversTheScreensAroundTheView)
 INSTANTIATE_TEST_SUITE_P (
     Cases,
     BlockLayout,
-    ::testing::Values (
-        LayoutCase{"MiddleBlockChangesNothing", 0, 40000, {0, 30720, 61440}},
-        LayoutCase{"LastBlockRecyclesTheFirstToTheEnd", 0, 70000, {30720, 61440, 92160}},
-        LayoutCase{"FirstBlockRecyclesTheLastToTheFront", 100000, 65000, {30720, 61440, 92160}},
-        LayoutCase{"FirstBlockAtZeroStays", 40000, 10000, {0, 30720, 61440}},
-        LayoutCase{"LastBlockAtTheEndStays", 250000, 290000, {215040, 245760, 276480}},
-        LayoutCase{"JumpOutsideLaysOutAgain", 0, 200000, {153600, 184320, 215040}},
-        LayoutCase{"LayoutStartsOneScreenBeforeTheView", 100000, 100000, {61440, 92160, 122880}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::Values (LayoutCase{{"MiddleBlockChangesNothing"}, 0, 40000, {0, 30720, 61440}},
+                       LayoutCase{{"LastBlockRecyclesTheFirstToTheEnd"}, 0, 70000, {30720, 61440, 92160}},
+                       LayoutCase{{"FirstBlockRecyclesTheLastToTheFront"}, 100000, 65000, {30720, 61440, 92160}},
+                       LayoutCase{{"FirstBlockAtZeroStays"}, 40000, 10000, {0, 30720, 61440}},
+                       LayoutCase{{"LastBlockAtTheEndStays"}, 250000, 290000, {215040, 245760, 276480}},
+                       LayoutCase{{"JumpOutsideLaysOutAgain"}, 0, 200000, {153600, 184320, 215040}},
+                       LayoutCase{{"LayoutStartsOneScreenBeforeTheView"}, 100000, 100000, {61440, 92160, 122880}}),
+    NameOfCase());
 
 TEST_F (ThumbnailTest, ARecycledBlockIsComputedAgainAndTheOthersKeepTheirColumns)
 {
@@ -223,7 +211,8 @@ TEST_P (ColumnValues, EveryPeakShowsInTheColumnThatCoversIt)
 
             if (holdsSpike)
             {
-                EXPECT_GT (block.values[c].hi, 0.9f) << "block " << block.start << " column " << c << " peaks " << first << ".." << end << " pos " << block.position << " s " << s;
+                EXPECT_GT (block.values[c].hi, 0.9f) << "block " << block.start << " column " << c << " peaks " << first
+                                                     << ".." << end << " pos " << block.position << " s " << s;
                 ++columnsWithPeaks;
             }
             else
@@ -283,18 +272,12 @@ TEST_F (ThumbnailTest, NoBarIsPaintedBeyondTheEndOfTheRecording)
 // ---------------------------------------------------------------------------------------------
 // Sizes and scales that leave nothing to draw
 
-struct EmptyCase
+struct EmptyCase : NamedCase
 {
-    const char* name;
     int width;
     double rate;
     double pixelsPerMs;
 };
-
-std::ostream& operator<< (std::ostream& out, const EmptyCase& c)
-{
-    return out << c.name;
-}
 
 class NothingToDraw : public ThumbnailTest, public ::testing::WithParamInterface<EmptyCase>
 {
@@ -321,11 +304,11 @@ TEST_P (NothingToDraw, LaysOutNothingAndPaintsTheBackground)
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           NothingToDraw,
-                          ::testing::Values (EmptyCase{"WidthOne", 1, outputRate, 0.05},
-                                             EmptyCase{"WidthTen", 10, outputRate, 0.05},
-                                             EmptyCase{"OutputRateZero", 584, 0.0, 0.05},
-                                             EmptyCase{"PixelsPerMsZero", 584, outputRate, 0.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          ::testing::Values (EmptyCase{{"WidthOne"}, 1, outputRate, 0.05},
+                                             EmptyCase{{"WidthTen"}, 10, outputRate, 0.05},
+                                             EmptyCase{{"OutputRateZero"}, 584, 0.0, 0.05},
+                                             EmptyCase{{"PixelsPerMsZero"}, 584, outputRate, 0.0}),
+                          NameOfCase());
 
 TEST_F (ThumbnailTest, ASourceLoadedWithoutAnOutputRateIsLaidOutWhenTheRateArrives)
 {
@@ -365,7 +348,8 @@ TEST_F (ThumbnailTest, TheWorkerFillsEveryBlockAndPostsRepaintsThatSurviveTheThu
     thumbnail.pixelsPerMs.set (584.0 / 10000.0);
     thumbnail.file.set (writePeaks (std::vector<std::uint8_t> (2000, 200)));
 
-    const auto allDone = [this] {
+    const auto allDone = [this]
+    {
         const auto blocks = thumbnail.getBlocks();
         return std::all_of (blocks.begin(), blocks.end(), [] (const auto& b) { return b.done; });
     };

@@ -33,8 +33,8 @@ void WaveformPanel::ExportButton::paintButton (juce::Graphics& g, bool, bool dow
     const auto left = style.get() != RoundedRight;
     const auto right = style.get() != RoundedLeft;
     juce::Path shape;
-    shape.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 4.0f, 4.0f,
-                               left, right, left, right);
+    shape.addRoundedRectangle (
+        bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 4.0f, 4.0f, left, right, left, right);
     g.setColour (colour);
     g.fillPath (shape);
 

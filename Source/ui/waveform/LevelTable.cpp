@@ -2,8 +2,13 @@
 
 #include <cmath>
 
-const std::vector<LevelPoint> defaultLevelTable{
-    {-60.0f, 0.0f}, {-40.0f, 0.04f}, {-24.0f, 0.232f}, {-12.0f, 0.424f}, {-6.0f, 0.616f}, {-3.0f, 0.808f}, {0.0f, 1.0f}};
+const std::vector<LevelPoint> defaultLevelTable{{-60.0f, 0.0f},
+                                                {-40.0f, 0.04f},
+                                                {-24.0f, 0.232f},
+                                                {-12.0f, 0.424f},
+                                                {-6.0f, 0.616f},
+                                                {-3.0f, 0.808f},
+                                                {0.0f, 1.0f}};
 
 float mapLevel (float value, const std::vector<LevelPoint>* table)
 {
@@ -27,7 +32,8 @@ float mapLevel (float value, const std::vector<LevelPoint>* table)
         const auto& high = points[i + 1];
 
         if (low.decibels <= level && level < high.decibels)
-            return sign * (low.height + (high.height - low.height) * (level - low.decibels) / (high.decibels - low.decibels));
+            return sign *
+                   (low.height + (high.height - low.height) * (level - low.decibels) / (high.decibels - low.decibels));
     }
 
     return sign;

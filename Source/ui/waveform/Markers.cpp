@@ -50,10 +50,13 @@ void WaveformPanel::Markers::updateTargets()
         const auto left = k > 0.0 ? std::max (0.0, (double) p - playHead / k * rate) : 0.0;
         const auto right = k > 0.0 ? (double) p + ((double) getRight() - playHead) / k * rate : (double) n;
 
-        const auto firstAtLeft = std::partition_point (positions.begin(), positions.end(), [left] (auto m) { return (double) m < left; });
-        const auto firstBeyond = std::partition_point (positions.begin(), positions.end(), [right] (auto m) { return (double) m <= right; });
+        const auto firstAtLeft =
+            std::partition_point (positions.begin(), positions.end(), [left] (auto m) { return (double) m < left; });
+        const auto firstBeyond =
+            std::partition_point (positions.begin(), positions.end(), [right] (auto m) { return (double) m <= right; });
         firstVisible = firstAtLeft == positions.end() ? 0 : (int) (firstAtLeft - positions.begin());
-        lastVisible = firstBeyond == positions.end() ? (int) positions.size() - 1 : (int) (firstBeyond - positions.begin());
+        lastVisible =
+            firstBeyond == positions.end() ? (int) positions.size() - 1 : (int) (firstBeyond - positions.begin());
         firstVisible = std::min (firstVisible, lastVisible);
 
         const auto after = std::upper_bound (positions.begin(), positions.end(), p);

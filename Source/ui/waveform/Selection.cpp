@@ -140,7 +140,8 @@ void WaveformPanel::Selection::mouseDrag (const juce::MouseEvent& e)
     }
 
     dragHandle.set (none);
-    const auto ms = (double) (pointer.x - strip.getX() - playHeadX.get()) / pixelsPerMs.get() + (double) positionMs.get();
+    const auto ms =
+        (double) (pointer.x - strip.getX() - playHeadX.get()) / pixelsPerMs.get() + (double) positionMs.get();
     const auto clamped = (std::uint64_t) juce::jlimit (0.0, (double) getLengthMs(), std::trunc (ms));
 
     if (isLeft)

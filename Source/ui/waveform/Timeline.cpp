@@ -56,6 +56,12 @@ void WaveformPanel::Timeline::paint (juce::Graphics& g)
 
         const juce::Time moment (startTime.get() + (juce::int64) (sec * 1000.0f));
         g.setFont (clockFont);
-        g.drawText (moment.toString (false, true, true, true), labelX, 1, labelWidth, 39, juce::Justification::bottomLeft, true);
+        g.drawText (moment.toString (false, true, true, true),
+                    labelX,
+                    1,
+                    labelWidth,
+                    39,
+                    juce::Justification::bottomLeft,
+                    true);
     }
 }

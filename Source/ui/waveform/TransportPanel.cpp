@@ -30,12 +30,14 @@ void setJumpImages (juce::DrawableButton& button, const char* data, int size)
     normal->replaceColour (juce::Colours::white, ink);
     const auto down = recoloured (*normal, inkDown);
     const auto disabled = recoloured (*normal, inkDisabled);
-    button.setImages (normal.get(), normal.get(), down.get(), disabled.get(), normal.get(), normal.get(), down.get(),
-                      disabled.get());
+    button.setImages (
+        normal.get(), normal.get(), down.get(), disabled.get(), normal.get(), normal.get(), down.get(), disabled.get());
 }
 } // namespace
 
-TransportPanel::TransportPanel (FilePlayer& filePlayer, Property<std::uint64_t>& next, Property<std::uint64_t>& previous)
+TransportPanel::TransportPanel (FilePlayer& filePlayer,
+                                Property<std::uint64_t>& next,
+                                Property<std::uint64_t>& previous)
     : player (filePlayer), nextTarget (next), previousTarget (previous),
       logo (load (UiResources::transport_logo_svg, UiResources::transport_logo_svgSize))
 {
@@ -46,13 +48,12 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer, Property<std::uint64_t>&
     const auto pause = load (UiResources::transport_pause_svg, UiResources::transport_pause_svgSize);
     const auto playDown = recoloured (*play, inkDown);
     const auto pauseDown = recoloured (*pause, inkDown);
-    playButton.setImages (play.get(), play.get(), playDown.get(), play.get(), pause.get(), pause.get(), pauseDown.get(),
-                          pause.get());
+    playButton.setImages (
+        play.get(), play.get(), playDown.get(), play.get(), pause.get(), pause.get(), pauseDown.get(), pause.get());
     playButton.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00ffffff));
     setJumpImages (nextButton, UiResources::transport_next_marker_svg, UiResources::transport_next_marker_svgSize);
-    setJumpImages (previousButton,
-                   UiResources::transport_previous_marker_svg,
-                   UiResources::transport_previous_marker_svgSize);
+    setJumpImages (
+        previousButton, UiResources::transport_previous_marker_svg, UiResources::transport_previous_marker_svgSize);
 
     for (auto* button : {&playButton, &nextButton, &previousButton})
     {
@@ -63,7 +64,8 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer, Property<std::uint64_t>&
     fileConnection = player.file.changed.connectMethodScoped (this, &TransportPanel::onFileChanged);
     playingConnection = player.playing.changed.connectScoped (
         [this] (bool playing) { playButton.setToggleState (playing, juce::dontSendNotification); });
-    nextConnection = nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noTarget); });
+    nextConnection =
+        nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noTarget); });
     previousConnection =
         previousTarget.changed.connectScoped ([this] (std::uint64_t t) { previousButton.setEnabled (t != noTarget); });
 
@@ -109,7 +111,8 @@ void TransportPanel::resized()
 void TransportPanel::paint (juce::Graphics& g)
 {
     const auto h = (float) getHeight();
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4a), 0.0f, 0.0f, juce::Colour (0xff7f7f7f), 0.0f, h, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff4a4a4a), 0.0f, 0.0f, juce::Colour (0xff7f7f7f), 0.0f, h, false));
     g.fillRect (g.getClipBounds());
 
     if (player.file.get().isNotEmpty())

@@ -33,11 +33,13 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
                               ZelkCorvaneContents& scanner)
     : player (filePlayer), formatManager (formats), contents (scanner), exporter (audioExporter),
       playHead (std::make_unique<PlayHead>()),
-      thumbnail (std::make_unique<WaveformThumbnail> (formats, std::make_unique<std::vector<LevelPoint>> (defaultLevelTable))),
+      thumbnail (
+          std::make_unique<WaveformThumbnail> (formats, std::make_unique<std::vector<LevelPoint>> (defaultLevelTable))),
       ruler (std::make_unique<Timeline> (recordingStartMs)),
       markerStrip (std::make_unique<Markers> (filePlayer, formats, nextJumpTarget, previousJumpTarget)),
       selection (std::make_unique<Selection> (filePlayer)),
-      clockIcon (juce::Drawable::createFromImageData (UiResources::waveform_clock_svg, UiResources::waveform_clock_svgSize)),
+      clockIcon (
+          juce::Drawable::createFromImageData (UiResources::waveform_clock_svg, UiResources::waveform_clock_svgSize)),
       exportButton (std::make_unique<ExportButton> (juce::translate ("EXPORT"))),
       exportSelectionButton (std::make_unique<ExportButton> (juce::translate ("Export Selection")))
 {
@@ -75,7 +77,8 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
     addAndMakeVisible (*exportSelectionButton);
 
     fileConnection = player.file.changed.connectMethodScoped (this, &WaveformPanel::loadRecording);
-    selectionConnection = contents.selectedIndex.changed.connectMethodScoped (this, &WaveformPanel::onRecordingSelected);
+    selectionConnection =
+        contents.selectedIndex.changed.connectMethodScoped (this, &WaveformPanel::onRecordingSelected);
     startConnection = selection->startMs.changed.connectScoped ([this] (std::uint64_t) { updateExportState(); });
     endConnection = selection->endMs.changed.connectScoped ([this] (std::uint64_t) { updateExportState(); });
 

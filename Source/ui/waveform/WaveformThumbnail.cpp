@@ -19,16 +19,20 @@ WaveformThumbnail::WaveformThumbnail (juce::AudioFormatManager& formats, std::un
         blocks.push_back (std::make_unique<PeakBlock>());
 
     file.changed.connect ([this] (juce::String) { loadSource(); });
-    sampleRate.changed.connect ([this] (double) {
-        scaleToOutputRate();
-        reset();
-    });
+    sampleRate.changed.connect (
+        [this] (double)
+        {
+            scaleToOutputRate();
+            reset();
+        });
     playHeadX.changed.connect ([this] (int) { repaint(); });
-    viewStart.changed.connect ([this] (std::uint64_t) {
-        repaint();
-        if (!update())
-            startTimer (updateTimer, retryIntervalMs);
-    });
+    viewStart.changed.connect (
+        [this] (std::uint64_t)
+        {
+            repaint();
+            if (!update())
+                startTimer (updateTimer, retryIntervalMs);
+        });
     pixelsPerMs.changed.connect ([this] (double) { reset(); });
 }
 
@@ -65,7 +69,8 @@ void WaveformThumbnail::loadSource()
 
     const juce::File source (file.get());
 
-    if (file.get().isEmpty() || !source.existsAsFile() || formatManager.findFormatForFileExtension (source.getFileExtension()) == nullptr)
+    if (file.get().isEmpty() || !source.existsAsFile() ||
+        formatManager.findFormatForFileExtension (source.getFileExtension()) == nullptr)
         return;
 
     // Opening parses the whole file (every peak and marker of a long recording): the worker does it.
@@ -98,7 +103,8 @@ bool WaveformThumbnail::openSource()
     }
 
     juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = generation.load()] {
+        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = generation.load()]
+        {
             if (safe != nullptr && safe->generation.load() == loaded)
                 safe->sourceOpened();
         });
@@ -223,9 +229,9 @@ std::uint64_t WaveformThumbnail::getSpan (const PeakBlock& block) const
 
 bool WaveformThumbnail::canLayOut() const
 {
-    return pixelsPerMs.get() > 0.0 && sampleRate.get() > 0.0 && columnWidth.get() > 0
-           && getWidth() / columnWidth.get() > 0
-           && (std::uint64_t) (getWidth() / pixelsPerMs.get() * sampleRate.get() / 1000.0) > 0;
+    return pixelsPerMs.get() > 0.0 && sampleRate.get() > 0.0 && columnWidth.get() > 0 &&
+           getWidth() / columnWidth.get() > 0 &&
+           (std::uint64_t) (getWidth() / pixelsPerMs.get() * sampleRate.get() / 1000.0) > 0;
 }
 
 void WaveformThumbnail::layOutBlocks()
@@ -374,7 +380,8 @@ bool WaveformThumbnail::computeColumn (PeakBlock& block)
         highest = std::max (highest, range.getEnd());
     }
 
-    const auto index = std::min (block.values.size() - 1, (size_t) std::lround ((block.position - (double) block.start) / s));
+    const auto index =
+        std::min (block.values.size() - 1, (size_t) std::lround ((block.position - (double) block.start) / s));
     const auto table = levelTable.get();
     const auto hi = mapLevel (highest, table);
     const auto lo = mapLevel (mirrored.get() ? -highest : lowest, table);
@@ -390,13 +397,15 @@ void WaveformThumbnail::postRepaint()
     if (repaintPending.exchange (true))
         return;
 
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WaveformThumbnail> (this)] {
-        if (safe != nullptr)
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<WaveformThumbnail> (this)]
         {
-            safe->repaintPending = false;
-            safe->repaint();
-        }
-    });
+            if (safe != nullptr)
+            {
+                safe->repaintPending = false;
+                safe->repaint();
+            }
+        });
 }
 
 void WaveformThumbnail::paint (juce::Graphics& g)

@@ -125,8 +125,8 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> readBuffer;
     std::atomic<std::uint64_t> lengthInSamples{0};
-    juce::File sourceFile;               // written before the worker starts, read by it
-    std::atomic<int> generation{0};      // which load a posted opening belongs to
+    juce::File sourceFile;          // written before the worker starts, read by it
+    std::atomic<int> generation{0}; // which load a posted opening belongs to
     bool sourceReady = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformThumbnail)
