@@ -36,10 +36,15 @@ bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
+juce::File ZelkCorvaneApplication::getInstanceLockFolder()
+{
+    return UserInstanceLock::findRuntimeFolder();
+}
+
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
     // One instance per user: a second launch leaves the running one as it is and ends at once.
-    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock", getInstanceLockFolder());
 
     if (instanceLock->isHeldElsewhere())
     {
