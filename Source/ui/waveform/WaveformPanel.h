@@ -49,7 +49,11 @@ public:
     /** Wall-clock time of the selected recording's first sample, ms since 1970. */
     Property<juce::int64> recordingStartMs{0};
 
-    /** Opens the export pop-over (built with the exporter) at the pressed button. */
+    /**
+        Called by both export buttons with the recording, the range ("Export Selection" only) and the
+        pressed button's screen bounds: where the export pop-over, built once with the exporter, is
+        filled in and launched.
+    */
     std::function<void (const ExportLaunch&)> launchExport;
 
     /** The tick spacing in seconds for a recording of this length. */
@@ -88,9 +92,8 @@ private:
     double getPositionSeconds() const;
 
     FilePlayer& player;
-    juce::AudioFormatManager& formatManager;
     ZelkCorvaneContents& contents;
-    AudioExporter& exporter; // what the export pop-over is built with
+    AudioExporter& exporter; // what the export pop-over is built with (see launchExport)
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<WaveformThumbnail> thumbnail;
     std::unique_ptr<Timeline> ruler;
