@@ -31,25 +31,28 @@ const juce::String ZelkCorvaneApplication::getApplicationVersion()
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 {
-    // JUCE's own lock is one file in /var/tmp for every account on the machine: the program keeps
-    // its own lock per user instead (initialise).
+    // JUCE's own lock is one file in /var/tmp for every account on the machine: one user's
+    // instance would hold back every other user's. The program keeps its own lock per user.
     return true;
 }
 
-juce::File ZelkCorvaneApplication::getInstanceLockFolder()
+bool ZelkCorvaneApplication::keepsOneInstancePerUser()
 {
-    return UserInstanceLock::findRuntimeFolder();
+    return true;
 }
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
-    // One instance per user: a second launch leaves the running one as it is and ends at once.
-    instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock", getInstanceLockFolder());
-
-    if (instanceLock->isHeldElsewhere())
+    // A second launch of the same user leaves the running instance as it is and ends at once.
+    if (keepsOneInstancePerUser())
     {
-        quit();
-        return;
+        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+
+        if (instanceLock->isHeldElsewhere())
+        {
+            quit();
+            return;
+        }
     }
 
     // A terminating signal takes the same road as the close button.

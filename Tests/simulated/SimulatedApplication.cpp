@@ -29,9 +29,9 @@ SimulatedApplication::SimulatedApplication() = default;
 
 SimulatedApplication::~SimulatedApplication() = default;
 
-bool SimulatedApplication::moreThanOneInstanceAllowed()
+bool SimulatedApplication::keepsOneInstancePerUser()
 {
-    return true;
+    return false;
 }
 
 void SimulatedApplication::initialise (const juce::String& commandLine)
@@ -64,12 +64,6 @@ std::unique_ptr<OutputDeviceList> SimulatedApplication::createOutputDeviceList()
 
 juce::File SimulatedApplication::getSettingsHome()
 {
-    return home;
-}
-
-juce::File SimulatedApplication::getInstanceLockFolder()
-{
-    // One simulated program per settings folder: programs on different folders run side by side.
     return home;
 }
 
