@@ -41,12 +41,17 @@ bool ZelkCorvaneApplication::keepsOneInstancePerUser()
     return true;
 }
 
+juce::File ZelkCorvaneApplication::getInstanceLockFolder()
+{
+    return UserInstanceLock::findRuntimeFolder();
+}
+
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
     // A second launch of the same user leaves the running instance as it is and ends at once.
     if (keepsOneInstancePerUser())
     {
-        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock", getInstanceLockFolder());
 
         if (instanceLock->isHeldElsewhere())
         {

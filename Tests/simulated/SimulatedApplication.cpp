@@ -67,6 +67,12 @@ juce::File SimulatedApplication::getSettingsHome()
     return home;
 }
 
+juce::File SimulatedApplication::getInstanceLockFolder()
+{
+    // One simulated program per settings folder: programs on different folders run side by side.
+    return home;
+}
+
 std::unique_ptr<AppCore> SimulatedApplication::createCore (ApplicationSettings& appSettings)
 {
     auto hid = std::make_unique<SimulatedHidBackend>();

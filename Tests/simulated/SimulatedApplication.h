@@ -35,6 +35,7 @@ protected:
     bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
     juce::File getSettingsHome() override;
+    juce::File getInstanceLockFolder() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
 
 private:
