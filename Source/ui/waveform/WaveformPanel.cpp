@@ -6,6 +6,7 @@
 #include "audio/FilePlayer.h"
 #include "audio/PeakFilePath.h"
 #include "audio/ZelkCorvaneContents.h"
+#include "ui/export/ExportPopover.h"
 #include "ui/waveform/ExportButton.h"
 #include "ui/waveform/Markers.h"
 #include "ui/waveform/PlayHead.h"
@@ -31,7 +32,7 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
                               Property<std::uint64_t>& previousJumpTarget,
                               AudioExporter& audioExporter,
                               ZelkCorvaneContents& scanner)
-    : player (filePlayer), contents (scanner), exporter (audioExporter), playHead (std::make_unique<PlayHead>()),
+    : player (filePlayer), contents (scanner), playHead (std::make_unique<PlayHead>()),
       thumbnail (
           std::make_unique<WaveformThumbnail> (formats, std::make_unique<std::vector<LevelPoint>> (defaultLevelTable))),
       ruler (std::make_unique<Timeline> (recordingStartMs)),
@@ -40,7 +41,8 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
       clockIcon (
           juce::Drawable::createFromImageData (UiResources::waveform_clock_svg, UiResources::waveform_clock_svgSize)),
       exportButton (std::make_unique<ExportButton> (juce::translate ("EXPORT"))),
-      exportSelectionButton (std::make_unique<ExportButton> (juce::translate ("Export Selection")))
+      exportSelectionButton (std::make_unique<ExportButton> (juce::translate ("Export Selection"))),
+      exportPopover (std::make_unique<ExportPopover> (audioExporter, filePlayer))
 {
     setOpaque (true);
     thumbnail->mirrored.set (true);
@@ -75,6 +77,8 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
     exportSelectionButton->addListener (this);
     addAndMakeVisible (*exportSelectionButton);
 
+    launchExport = [this] (const ExportLaunch& l) { openExportPopover (l); };
+
     fileConnection = player.file.changed.connectMethodScoped (this, &WaveformPanel::loadRecording);
     selectionConnection =
         contents.selectedIndex.changed.connectMethodScoped (this, &WaveformPanel::onRecordingSelected);
@@ -101,6 +105,7 @@ WaveformPanel::~WaveformPanel()
                                    (juce::Component*) selection.get()})
         child->removeMouseListener (this);
 
+    exportPopover.reset();
     exportSelectionButton.reset();
     exportButton.reset();
     clockIcon.reset();
@@ -313,6 +318,14 @@ void WaveformPanel::buttonClicked (juce::Button* button)
 
     if (launchExport)
         launchExport (launch);
+}
+
+void WaveformPanel::openExportPopover (const ExportLaunch& launch)
+{
+    const auto toMs = [] (std::optional<std::uint64_t> ms)
+    { return ms.has_value() ? std::optional<std::int64_t> ((std::int64_t) *ms) : std::nullopt; };
+
+    exportPopover->open (launch.sourcePath, toMs (launch.startMs), toMs (launch.endMs), launch.screenBounds);
 }
 
 void WaveformPanel::lookAndFeelChanged()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AudioExporter;
+class ExportPopover;
 class FilePlayer;
 class WaveformThumbnail;
 class ZelkCorvaneContents;
@@ -49,12 +50,12 @@ public:
     /** Wall-clock time of the selected recording's first sample, ms since 1970. */
     Property<juce::int64> recordingStartMs{0};
 
-    /**
-        Called by both export buttons with the recording, the range ("Export Selection" only) and the
-        pressed button's screen bounds: where the export pop-over, built once with the exporter, is
-        filled in and launched.
-    */
+    /** What an export button does: opens the panel's export pop-over at the pressed button
+        (openExportPopover) unless replaced. */
     std::function<void (const ExportLaunch&)> launchExport;
+
+    /** Opens the export pop-over for the recording and range at the button's screen bounds. */
+    void openExportPopover (const ExportLaunch& launch);
 
     /** The tick spacing in seconds for a recording of this length. */
     static int getTickSeconds (float lengthSeconds);
@@ -67,6 +68,7 @@ public:
     juce::Label& getClockLabel() { return clockLabel; }
     ExportButton& getExportButton() { return *exportButton; }
     ExportButton& getExportSelectionButton() { return *exportSelectionButton; }
+    ExportPopover& getExportPopover() { return *exportPopover; }
 
     /** One step of the 50 ms timer: edge scrolling, then the position. */
     void timerCallback() override;
@@ -93,7 +95,6 @@ private:
 
     FilePlayer& player;
     ZelkCorvaneContents& contents;
-    AudioExporter& exporter; // what the export pop-over is built with (see launchExport)
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<WaveformThumbnail> thumbnail;
     std::unique_ptr<Timeline> ruler;
@@ -104,6 +105,7 @@ private:
     juce::Label clockLabel;
     std::unique_ptr<ExportButton> exportButton;
     std::unique_ptr<ExportButton> exportSelectionButton;
+    std::unique_ptr<ExportPopover> exportPopover; // built once, re-used for every export
     float dragStartSeconds = 0.0f;
     bool dragging = false;
     bool wasPlaying = false;
