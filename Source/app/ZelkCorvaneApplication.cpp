@@ -28,24 +28,25 @@ const juce::String ZelkCorvaneApplication::getApplicationName()
 
 const juce::String ZelkCorvaneApplication::getApplicationVersion()
 {
-    return "1.1.3";
+    return ZC_APPLICATION_VERSION;
 }
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 {
-    // JUCE's own lock is one file in /var/tmp for every account on the machine: the program keeps
-    // its own lock per user instead (initialise).
+    // JUCE's own lock is one file in /var/tmp for every account on the machine: one user's
+    // instance would hold back every other user's. The program keeps its own lock per user.
+    return true;
+}
+
+bool ZelkCorvaneApplication::keepsOneInstancePerUser()
+{
     return true;
 }
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
-    // The C library formats by the user's regional settings from now on, as dates and times do.
-    // Set once, before any thread of the program exists (setlocale is not thread-safe).
-    std::setlocale (LC_ALL, "");
-
-    // One instance per user: a second launch leaves the running one as it is and ends at once.
-    if (isOneInstancePerUser())
+    // A second launch of the same user leaves the running instance as it is and ends at once.
+    if (keepsOneInstancePerUser())
     {
         instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
 
@@ -55,6 +56,10 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
             return;
         }
     }
+
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
 
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
@@ -93,11 +98,6 @@ void ZelkCorvaneApplication::systemRequestedQuit()
 std::unique_ptr<OutputDeviceList> ZelkCorvaneApplication::createOutputDeviceList()
 {
     return std::make_unique<LinuxOutputDeviceList>();
-}
-
-bool ZelkCorvaneApplication::isOneInstancePerUser()
-{
-    return true;
 }
 
 juce::File ZelkCorvaneApplication::getSettingsHome()

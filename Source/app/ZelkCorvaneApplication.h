@@ -24,13 +24,17 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override;
+    /** Always: JUCE's lock is one for the whole machine. keepsOneInstancePerUser() decides instead. */
+    bool moreThanOneInstanceAllowed() final;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
 
 protected:
+    /** Whether a launch ends at once while another instance of the same user runs: the program's rule. */
+    virtual bool keepsOneInstancePerUser();
+
     /** The sound outputs that the program follows: the machine's. */
     virtual std::unique_ptr<OutputDeviceList> createOutputDeviceList();
 
@@ -39,9 +43,6 @@ protected:
 
     /** The core, on the machine's units, drives and sound outputs. */
     virtual std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings);
-
-    /** Whether a second launch by the same user leaves the running program alone and ends: yes. */
-    virtual bool isOneInstancePerUser();
 
 private:
     void deleteServices();

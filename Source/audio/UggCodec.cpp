@@ -1,6 +1,7 @@
 #include "audio/UggCodec.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace zelk
 {
@@ -56,6 +57,12 @@ constexpr std::int32_t leak (int stage)
     return 0x7CCCCCCC - (stage - 1) * 0x00A3D70A;
 }
 
+constexpr std::int32_t energyLeak = 0x7FD3C50E;
+constexpr std::int32_t adaptationRate = 0x002C3AF1; // of the energies and the reflection coefficients
+constexpr std::int32_t outputGain = 0x12492492;     // 8/7 less one
+constexpr std::int32_t smallestStep = 2515;
+constexpr std::uint32_t noisePolynomial = 0xEDB88320u;
+
 std::int32_t toInt32 (std::uint32_t bits)
 {
     return (std::int32_t) bits; // two's complement wrap-around
@@ -66,29 +73,212 @@ std::int32_t wrappingSub (std::int32_t a, std::int32_t b)
     return toInt32 ((std::uint32_t) a - (std::uint32_t) b);
 }
 
-// (p >> 31) + bit 30 of p: a Q31 product rounded half up.
-std::int64_t roundQ31 (std::int64_t p)
-{
-    return (p >> 31) + ((p >> 30) & 1);
-}
-
 // x * 2^s for a small non-negative s, without shifting a negative value left.
 std::int32_t shiftLeft (std::int32_t x, int s)
 {
     return toInt32 ((std::uint32_t) x << s);
 }
 
-std::uint32_t advanceNoise()
+// The noise register one step on.
+std::uint32_t nextNoise (std::uint32_t r)
+{
+    return (r >> 1) ^ ((0u - (r & 1)) & noisePolynomial);
+}
+
+// Takes this many consecutive steps of the shared noise register and returns its value before
+// them. The decoder walks those steps on its own copy, so the register is touched once per
+// packet rather than once per sample, and decoders running at the same time each get steps of
+// their own.
+std::uint32_t takeNoiseSteps (int steps)
 {
     auto& reg = uggNoiseRegister();
-    auto r = reg.load (std::memory_order_relaxed);
-    std::uint32_t next;
+    auto first = reg.load (std::memory_order_relaxed);
+    std::uint32_t last;
 
     do
-        next = (r >> 1) ^ ((r & 1) != 0 ? 0xEDB88320u : 0u);
-    while (!reg.compare_exchange_weak (r, next, std::memory_order_relaxed));
+    {
+        last = first;
+        for (int i = 0; i < steps; ++i)
+            last = nextNoise (last);
+    } while (!reg.compare_exchange_weak (first, last, std::memory_order_relaxed));
 
-    return next;
+    return first;
+}
+
+// Codes a frame of this many bytes carries (a frame start needs 4): two per byte after the
+// flags, coefficient and step bytes, less the lone last code's partner.
+int codesInFrame (std::uint8_t flags, int frameBytes, bool endsPacket)
+{
+    if (frameBytes < 4)
+        return 0;
+
+    return 2 * (frameBytes - 3) - ((flags & 2) != 0 && endsPacket ? 1 : 0);
+}
+
+template <typename EachFrame>
+void forEachFrame (const std::uint8_t* packet, int length, EachFrame&& eachFrame)
+{
+    for (int start = 0; start < length; start += uggFrameBytes)
+    {
+        const auto frameBytes = std::min (uggFrameBytes, length - start);
+        eachFrame (packet + start, codesInFrame (packet[start], frameBytes, start + frameBytes == length));
+    }
+}
+
+// Steps 2 to 4 of a sample: the step size's logarithm leaks towards zero, and a frame's step
+// byte pulls it back when the two have drifted apart by more than an eighth of an octave.
+void leakStep (UggDecoderState& s, std::uint32_t codeWord, bool frameStart)
+{
+    auto logStep = uggAdd (uggLog2 (s.step), uggNeg (shiftLeft (s.stepShift, 24)));
+    const auto eighths = std::max (logStep >> 21, -127);
+
+    if (frameStart)
+    {
+        const auto stepByte = (std::int32_t) ((codeWord >> 16) & 0xFF);
+
+        if (std::abs (stepByte - (eighths & 0xFF)) > 1)
+            logStep = (stepByte - 256) * (1 << 21);
+    }
+
+    logStep = uggMul (logStep, 0x7FBE76C8);
+    s.stepShift = std::max (0, -(logStep >> 24) - 3);
+    s.step = uggPow2 (uggAdd (logStep, shiftLeft (s.stepShift, 24)));
+}
+
+// One reflection coefficient's top byte per frame, in turn.
+void refreshCoefficient (UggDecoderState& s, std::uint32_t codeWord)
+{
+    const auto coefficientByte = codeWord >> 24;
+    const auto top = toInt32 (coefficientByte << 24);
+
+    if (coefficientByte == 0x80 || s.frameCounter == 0)
+        s.frameCounter = 0;
+    else if (auto& k = s.reflection[s.frameCounter];
+             uggAbs (wrappingSub (toInt32 ((std::uint32_t) k & 0xFF000000u), top)) > 0x1000000)
+        k = top;
+
+    s.frameCounter = (s.frameCounter + 1) % 14;
+}
+
+// The step follows the residual's size, quickly when it grows and slowly when it shrinks.
+void adaptStep (UggDecoderState& s, std::int32_t residual)
+{
+    // Rates towards the residual and of the step kept, as it shrinks or grows; looked up rather
+    // than chosen by a branch, which the residual's size would leave to chance.
+    static constexpr std::int32_t rates[2][2] = {{0x74A11086, 0x0B5EEF79}, {0x08FAF5D5, 0x77050A2A}};
+
+    const auto scaled = uggShift (uggAbs (residual), s.stepShift);
+    const auto& rate = rates[scaled < s.step ? 1 : 0];
+    const auto towards = uggMul (scaled, rate[0]);
+    const auto kept = uggMul (s.step, rate[1]);
+    s.step = std::max (uggAdd (towards, kept), uggShift (smallestStep, s.stepShift));
+}
+
+// Step 9: the 13 lattice stages take the reconstructed sample and adapt to it; their summed
+// predictions give the next sample's prediction.
+//
+// The stages go in passes rather than one after another. A stage's new coefficient needs its
+// correlation divided by its energy, a long chain of dependent products; in passes, the
+// divisions of all stages are begun together and overlap, where stage after stage each would
+// wait for the one before. Those two passes are unrolled: their bodies are short, and the
+// stages' constants become part of the code.
+void runLattice (UggDecoderState& s, std::int32_t sample)
+{
+    std::int32_t energies[uggStages + 1];
+    std::int32_t correlations[uggStages + 1];
+    bool belowEnergy[uggStages + 1];
+    UggDivision divisions[uggStages + 1];
+
+    // The errors, energies and correlations: each stage needs the backward error of the one before.
+    s.forwardError[0] = s.backwardError[0] = sample;
+    auto backwardBefore = sample; // kept in a register
+
+    for (int i = 1; i <= uggStages; ++i)
+    {
+        const auto w = s.energyShift[i];
+        const auto delayed = s.delayedError[i];
+        const auto leaked = uggMul (leak (i), delayed); // the product is symmetric: the correlation's too
+
+        const auto backward = uggSub (backwardBefore, s.stagePrediction[i]);
+        const auto forward = uggSub (leaked, uggMul (s.reflection[i], backwardBefore));
+
+        const auto e2 = uggShiftLeft (delayed, w);
+        const auto b2 = uggShiftLeft (backwardBefore, w);
+        const auto power = uggAdd (uggMul (e2, e2), uggMul (b2, b2));
+        const auto energy = uggAdd (uggMul (s.energy[i], energyLeak), uggMul (power, adaptationRate));
+
+        energies[i] = energy;
+        correlations[i] =
+            uggAdd (uggMul (uggMul (uggShiftLeft (leaked, w), uggShiftLeft (backward, w)), correlationWeight),
+                    uggMul (uggShiftLeft (forward, w), b2));
+
+        s.delayedError[i] = s.forwardError[i - 1];
+        s.forwardError[i] = forward;
+        s.backwardError[i] = backwardBefore = backward;
+    }
+
+    // The energies' new shifts, and every stage's division begun.
+#pragma GCC unroll 13
+    for (int i = 1; i <= uggStages; ++i)
+    {
+        // The energy's shift follows its size, so that it keeps about ten bits of headroom.
+        const auto w = s.energyShift[i];
+        const auto energy = energies[i];
+        const auto newShift = std::clamp (uggNorm (energy) / 2 - 5 + w, 0, uggMaxEnergyShift);
+        s.energy[i] = newShift == w ? energy : uggShift (energy, 2 * (newShift - w));
+        s.energyShift[i] = newShift;
+
+        // The energy holds both signals' power, so the correlation nearly always stays below it:
+        // then the quotient is scaled by the adaptation rate after the division, otherwise (where
+        // it would saturate) the correlation before it. A stage that goes the other way divides
+        // 0 by 2^30 here, which keeps the pass free of branches.
+        const auto below = uggAbs (correlations[i]) < energy;
+        divisions[i] = uggStartDivision (below ? correlations[i] : 0, below ? energy : 1 << 30);
+        belowEnergy[i] = below;
+    }
+
+    std::int32_t prediction = 0;
+
+#pragma GCC unroll 13
+    for (int i = 1; i <= uggStages; ++i)
+    {
+        const auto update = belowEnergy[i] ? uggMul (uggFinishDivision (divisions[i]), adaptationRate)
+                                           : uggDivide (uggMul (correlations[i], adaptationRate), energies[i]);
+        const auto reflection = uggAdd (s.reflection[i], update);
+        s.reflection[i] = reflection;
+        s.stagePrediction[i] = uggMul (leak (i), uggMul (reflection, s.forwardError[i - 1]));
+        prediction = uggAdd (prediction, s.stagePrediction[i]);
+    }
+
+    s.prediction = prediction;
+}
+
+// One decoding step, given the noise register's value for this sample.
+std::int32_t decodeStep (std::uint32_t codeWord, UggDecoderState& s, std::uint8_t frameFlags, std::uint32_t noise)
+{
+    const bool frameStart = (codeWord & uggFrameStartMark) != 0;
+
+    if ((frameFlags & 1) != 0)
+        s.frameCounter = 0;
+
+    leakStep (s, codeWord, frameStart);
+    s.dither = toInt32 (noise) >> 22;
+
+    if (frameStart)
+        refreshCoefficient (s, codeWord);
+
+    auto level = quantiserLevels[codeWord & 7];
+    if ((codeWord & 8) != 0)
+        level = -level;
+
+    // The updated step scales the residual; the reconstructed sample then feeds the lattice.
+    const auto residual = uggShift (uggMul (s.step, level), 2 - s.stepShift);
+    const auto sample = uggAdd (s.prediction, residual);
+    adaptStep (s, residual);
+    runLattice (s, sample);
+
+    const auto dithered = uggSub (sample, s.dither);
+    return uggAdd (dithered, uggMul (dithered, outputGain));
 }
 } // namespace
 
@@ -99,8 +289,7 @@ std::int32_t uggLog2 (std::int32_t x)
     const auto c = (std::uint32_t) y - 0x40000000u;
     const auto& entry = logTable[(c >> 25) & 31]; // the mask only matters for x <= 0, outside the domain
     const auto f = (c & 0x1FFFFFFu) << 6;
-    const auto p = (std::int64_t) ((std::uint64_t) f * entry.slope);
-    return toInt32 ((std::uint32_t) roundQ31 (p) + entry.value - (std::uint32_t) n * (1u << 24));
+    return toInt32 ((std::uint32_t) uggRoundedProduct (f, entry.slope) + entry.value - (std::uint32_t) n * (1u << 24));
 }
 
 std::int32_t uggPow2 (std::int32_t x)
@@ -108,28 +297,8 @@ std::int32_t uggPow2 (std::int32_t x)
     const auto bits = (std::uint32_t) x;
     const auto& entry = powerTable[(bits >> 19) & 31];
     const auto f = (bits & 0x7FFFFu) << 12;
-    const auto p = (std::int64_t) ((std::uint64_t) f * entry.slope);
-    const auto v = toInt32 ((std::uint32_t) roundQ31 (p) + entry.value);
+    const auto v = toInt32 ((std::uint32_t) uggRoundedProduct (f, entry.slope) + entry.value);
     return uggShift (v, (x >> 24) + 7);
-}
-
-std::int32_t uggDivide (std::int32_t a, std::int32_t b)
-{
-    if (b == 0)
-        return 0;
-
-    if (uggAbs (a) >= b)
-        return a >= 0 ? uggMax : uggMin;
-
-    // Double both until b reaches 2^30; |a| < b, so a cannot overflow either.
-    const auto doublings = uggNorm (b);
-    a = shiftLeft (a, doublings);
-    b = shiftLeft (b, doublings);
-
-    const auto x0 = toInt32 (0xBFFFFFFFu - (std::uint32_t) b);
-    const auto x1 = uggShift (wrappingSub (x0, uggMul (uggMul (x0, x0), b)), 1);
-    const auto x2 = wrappingSub (x1, uggMul (uggMul (x1, x1), b));
-    return uggShift (uggShift (uggMul (x2, a), 1), 1);
 }
 
 std::atomic<std::uint32_t>& uggNoiseRegister()
@@ -148,99 +317,9 @@ void uggPrepareDecoder (UggDecoderState& state, std::uint32_t sampleRate)
     state.stepShift = initialStepShift;
 }
 
-std::int32_t uggDecodeSample (std::uint32_t codeWord, UggDecoderState& s, std::uint8_t frameFlags)
+std::int32_t uggDecodeSample (std::uint32_t codeWord, UggDecoderState& state, std::uint8_t frameFlags)
 {
-    const bool frameStart = (codeWord & uggFrameStartMark) != 0;
-
-    if ((frameFlags & 1) != 0)
-        s.frameCounter = 0;
-
-    // Step size: its logarithm leaks towards zero, and the frame's step byte pulls it back when
-    // the two have drifted apart by more than an eighth of an octave.
-    auto logStep = uggAdd (uggLog2 (s.step), uggNeg (shiftLeft (s.stepShift, 24)));
-    const auto eighths = std::max (logStep >> 21, -127);
-
-    if (frameStart)
-    {
-        const auto stepByte = (std::int32_t) ((codeWord >> 16) & 0xFF);
-
-        if (std::abs (stepByte - (eighths & 0xFF)) > 1)
-            logStep = (stepByte - 256) * (1 << 21);
-    }
-
-    logStep = uggMul (logStep, 0x7FBE76C8);
-    s.stepShift = std::max (0, -(logStep >> 24) - 3);
-    s.step = uggPow2 (uggAdd (logStep, shiftLeft (s.stepShift, 24)));
-
-    s.dither = toInt32 (advanceNoise()) >> 22;
-
-    // One reflection coefficient's top byte per frame, in turn.
-    if (frameStart)
-    {
-        const auto coefficientByte = codeWord >> 24;
-        const auto top = toInt32 (coefficientByte << 24);
-
-        if (coefficientByte == 0x80 || s.frameCounter == 0)
-            s.frameCounter = 0;
-        else if (auto& k = s.reflection[s.frameCounter];
-                 uggAbs (wrappingSub (toInt32 ((std::uint32_t) k & 0xFF000000u), top)) > 0x1000000)
-            k = top;
-
-        s.frameCounter = (s.frameCounter + 1) % 14;
-    }
-
-    auto level = quantiserLevels[codeWord & 7];
-    if ((codeWord & 8) != 0)
-        level = -level;
-
-    const auto residual = uggShift (uggMul (s.step, level), 2 - s.stepShift);
-    const auto sample = uggAdd (s.prediction, residual);
-
-    const auto scaled = uggShift (uggAbs (residual), s.stepShift);
-    if (scaled < s.step)
-        s.step = uggAdd (uggMul (scaled, 0x08FAF5D5), uggMul (s.step, 0x77050A2A));
-    else
-        s.step = uggAdd (uggMul (scaled, 0x74A11086), uggMul (s.step, 0x0B5EEF79));
-    s.step = std::max (s.step, uggShift (2515, s.stepShift));
-
-    s.forwardError[0] = s.backwardError[0] = sample;
-    s.prediction = 0;
-
-    for (int i = 1; i <= uggStages; ++i)
-    {
-        const auto a = leak (i);
-        const auto w = s.energyShift[i];
-        const auto previousBackward = s.backwardError[i - 1];
-        const auto delayed = s.delayedError[i];
-
-        s.backwardError[i] = uggAdd (previousBackward, uggNeg (s.stagePrediction[i]));
-        s.forwardError[i] = uggAdd (uggMul (a, delayed), uggNeg (uggMul (s.reflection[i], previousBackward)));
-
-        const auto e2 = uggShift (delayed, w);
-        const auto b2 = uggShift (previousBackward, w);
-        const auto power = uggAdd (uggMul (e2, e2), uggMul (b2, b2));
-        s.energy[i] = uggAdd (uggMul (s.energy[i], 0x7FD3C50E), uggMul (power, 0x002C3AF1));
-
-        const auto correlation = uggAdd (
-            uggMul (uggMul (uggShift (uggMul (delayed, a), w), uggShift (s.backwardError[i], w)), correlationWeight),
-            uggMul (uggShift (s.forwardError[i], w), b2));
-
-        const auto update = uggAbs (correlation) < s.energy[i]
-                                ? uggMul (uggDivide (correlation, s.energy[i]), 0x002C3AF1)
-                                : uggDivide (uggMul (correlation, 0x002C3AF1), s.energy[i]);
-        s.reflection[i] = uggAdd (s.reflection[i], update);
-
-        const auto newShift = std::clamp (uggNorm (s.energy[i]) / 2 - 5 + w, 0, 17);
-        s.energy[i] = uggShift (s.energy[i], 2 * (newShift - w));
-        s.energyShift[i] = newShift;
-
-        s.stagePrediction[i] = uggMul (a, uggMul (s.reflection[i], s.forwardError[i - 1]));
-        s.prediction = uggAdd (s.prediction, s.stagePrediction[i]);
-        s.delayedError[i] = s.forwardError[i - 1];
-    }
-
-    const auto dithered = uggAdd (sample, uggNeg (s.dither));
-    return uggAdd (dithered, uggMul (dithered, 0x12492492));
+    return decodeStep (codeWord, state, frameFlags, nextNoise (takeNoiseSteps (1)));
 }
 
 int uggDecodeBlock (std::int32_t* output, const std::uint8_t* packet, int length, UggDecoderState& state)
@@ -251,46 +330,35 @@ int uggDecodeBlock (std::int32_t* output, const std::uint8_t* packet, int length
     if (state.codebookLength != 8 || length <= 0)
         return 0;
 
-    int written = 0;
-    int position = 0; // codes decoded in the current frame
-    std::uint8_t flags = 0;
-    std::uint8_t stepByte = 0;
-    int offset = 0;
+    int samples = 0;
+    forEachFrame (packet, length, [&samples] (const std::uint8_t*, int codes) { samples += codes; });
+    auto noise = takeNoiseSteps (samples);
 
-    while (offset < length)
-    {
-        std::uint8_t codes;
-        std::uint32_t firstWord;
-        std::uint8_t firstFlags = 0;
+    // Decoding a copy lets the compiler keep the state apart from the output it writes.
+    auto s = state;
+    auto* out = output;
 
-        if (position == 0)
-        {
-            if (length - offset < 4)
-                break;
+    forEachFrame (packet,
+                  length,
+                  [&] (const std::uint8_t* frame, int codes)
+                  {
+                      // Flags, coefficient byte, step byte, then the codes two to a byte, low nibble first.
+                      const auto flags = frame[0];
+                      const auto coefficientByte = frame[1];
+                      const auto stepByte = frame[2];
+                      const auto* codeBytes = frame + 3;
 
-            flags = packet[offset];
-            stepByte = packet[offset + 2];
-            codes = packet[offset + 3];
-            firstWord = uggMakeFrameStartWord (codes & 15, packet[offset + 1], stepByte);
-            firstFlags = flags;
-            offset += 4;
-        }
-        else
-        {
-            codes = packet[offset];
-            firstWord = uggMakeCodeWord (codes & 15, stepByte);
-            offset += 1;
-        }
+                      for (int i = 0; i < codes; ++i)
+                      {
+                          const int code = codeBytes[i / 2] >> (4 * (i & 1));
+                          const auto word = i == 0 ? uggMakeFrameStartWord (code, coefficientByte, stepByte)
+                                                   : uggMakeCodeWord (code, stepByte);
+                          noise = nextNoise (noise);
+                          *out++ = decodeStep (word, s, i == 0 ? flags : 0, noise);
+                      }
+                  });
 
-        output[written++] = uggDecodeSample (firstWord, state, firstFlags);
-
-        // A frame whose flag bit 1 is set ends the packet with a lone code in the last byte.
-        if (!((flags & 2) != 0 && offset == length))
-            output[written++] = uggDecodeSample (uggMakeCodeWord (codes >> 4, stepByte), state, 0);
-
-        position = (position + 2) % uggFrameSamples;
-    }
-
-    return written;
+    state = s;
+    return samples;
 }
 } // namespace zelk

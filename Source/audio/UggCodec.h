@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -19,6 +20,7 @@ constexpr std::int32_t uggMax = INT32_MAX;
 constexpr int uggFrameBytes = 105;
 constexpr int uggFrameSamples = 204;
 constexpr int uggStages = 13;
+constexpr int uggMaxEnergyShift = 17;
 
 /** The most samples a packet of this many bytes can decode to; room for uggDecodeBlock's output. */
 constexpr int uggMaxDecodedSamples (int packetBytes)
@@ -41,7 +43,7 @@ struct UggDecoderState
     std::int32_t delayedError[uggStages + 1] = {}; // E: the stage inputs of the previous sample
     std::int32_t reflection[uggStages + 1] = {};   // k
     std::int32_t energy[uggStages + 1] = {};       // N
-    std::int32_t energyShift[uggStages + 1] = {};  // w
+    std::int32_t energyShift[uggStages + 1] = {};  // w, always 0..uggMaxEnergyShift
     std::int32_t forwardError[uggStages + 1] = {};
     std::int32_t backwardError[uggStages + 1] = {};
     std::int32_t dither = 0;
@@ -75,10 +77,24 @@ int uggDecodeBlock (std::int32_t* output, const std::uint8_t* packet, int length
 std::int32_t uggDecodeSample (std::uint32_t codeWord, UggDecoderState& state, std::uint8_t frameFlags);
 
 // The saturating primitives, inline because the per-sample path calls them hundreds of times.
+// Saturation is rare in sound, so each one takes the plain result and only falls back to the
+// limit on the branch that hardly ever runs.
+
+/** The limit on the side of v's sign: where a value of that sign saturates to. */
+inline std::int32_t uggLimitOf (std::int64_t v)
+{
+    return v < 0 ? uggMin : uggMax;
+}
+
 inline std::int32_t uggAdd (std::int32_t a, std::int32_t b)
 {
-    const auto sum = (std::int64_t) a + b;
-    return (std::int32_t) (sum > uggMax ? uggMax : sum < uggMin ? uggMin : sum);
+    std::int32_t sum;
+
+    // Only values of the same sign overflow, so a's sign says which way.
+    if (__builtin_expect (__builtin_add_overflow (a, b, &sum), 0))
+        return uggLimitOf (a);
+
+    return sum;
 }
 
 inline std::int32_t uggNeg (std::int32_t a)
@@ -86,30 +102,62 @@ inline std::int32_t uggNeg (std::int32_t a)
     return a == uggMin ? uggMax : -a;
 }
 
-/** |a|, with |MIN| = MAX. */
+/** a + (-b), with -MIN = MAX. */
+inline std::int32_t uggSub (std::int32_t a, std::int32_t b)
+{
+    if (__builtin_expect (b == uggMin, 0))
+        return uggAdd (a, uggMax);
+
+    std::int32_t difference;
+
+    // Only values of opposite signs overflow, so a's sign says which way.
+    if (__builtin_expect (__builtin_sub_overflow (a, b, &difference), 0))
+        return uggLimitOf (a);
+
+    return difference;
+}
+
+/** |a|, with |MIN| = MAX; without a branch, as signs come in no order the processor can guess. */
 inline std::int32_t uggAbs (std::int32_t a)
 {
-    return a < 0 ? uggNeg (a) : a;
+    return std::max (a, uggNeg (a));
+}
+
+/** a * b in Q31 before it is taken as 32 bits, for a and b within 32 bits (signed or not):
+    adding half before the shift is (p >> 31) + bit 30 of p, rounding half up. */
+inline std::int64_t uggRoundedProduct (std::int64_t a, std::int64_t b)
+{
+    return (a * b + ((std::int64_t) 1 << 30)) >> 31;
 }
 
 /** a * b in Q31, rounded half up; MIN * MIN = MAX. */
 inline std::int32_t uggMul (std::int32_t a, std::int32_t b)
 {
-    if (a == uggMin && b == uggMin)
+    const auto rounded = uggRoundedProduct (a, b);
+
+    // Only MIN * MIN = 2^62 lands beyond MAX.
+    if (__builtin_expect (rounded > uggMax, 0))
         return uggMax;
 
-    const auto p = (std::int64_t) a * b;
-    return (std::int32_t) (std::uint32_t) ((p >> 31) + ((p >> 30) & 1));
+    return (std::int32_t) rounded;
+}
+
+/** x * 2^s saturated, for 0 <= s <= 32. */
+inline std::int32_t uggShiftLeft (std::int32_t x, int s)
+{
+    const auto v = (std::int64_t) ((std::uint64_t) (std::int64_t) x << s);
+
+    if (__builtin_expect (v != (std::int32_t) v, 0))
+        return uggLimitOf (x);
+
+    return (std::int32_t) v;
 }
 
 /** x * 2^s saturated for s >= 0, an arithmetic shift right for s < 0; |s| beyond 31 counts as 32. */
 inline std::int32_t uggShift (std::int32_t x, std::int32_t s)
 {
     if (s >= 0)
-    {
-        const auto v = (std::int64_t) x * ((std::int64_t) 1 << (s > 31 ? 32 : s));
-        return (std::int32_t) (v > uggMax ? uggMax : v < uggMin ? uggMin : v);
-    }
+        return uggShiftLeft (x, s > 31 ? 32 : s);
 
     return (std::int32_t) ((std::int64_t) x >> (s < -31 ? 32 : -s));
 }
@@ -117,18 +165,66 @@ inline std::int32_t uggShift (std::int32_t x, std::int32_t s)
 /** Doublings until |x| reaches 2^30 (31 for 0 and -1, 0 for MIN). */
 inline std::int32_t uggNorm (std::int32_t x)
 {
+    // One less than the magnitude's leading zeros: the same count as the doubling loop.
+    if (__builtin_expect (x > 0, 1))
+        return __builtin_clz ((std::uint32_t) x) - 1;
+
     if (x == 0 || x == -1)
         return 31;
 
     if (x == uggMin)
         return 0;
 
-    // One less than the magnitude's leading zeros: the same count as the doubling loop.
-    const auto magnitude = (std::uint32_t) (x < 0 ? -x : x);
-    return __builtin_clz (magnitude) - 1;
+    return __builtin_clz ((std::uint32_t) -x) - 1;
+}
+
+/** A division a / b with |a| < b, begun: both doubled until b reaches 2^30, and b's
+    reciprocal. uggFinishDivision gives the quotient; the two halves let a caller start many
+    divisions before it finishes any, so that their long chains of products overlap. */
+struct UggDivision
+{
+    std::int64_t numerator;
+    std::int64_t reciprocal;
+};
+
+/** Begins a / b, for |a| < b. */
+inline UggDivision uggStartDivision (std::int32_t a, std::int32_t b)
+{
+    // |a| < b, so a cannot overflow as it doubles, nor be MIN.
+    const auto doublings = __builtin_clz ((std::uint32_t) b) - 1;
+    const std::int64_t numerator = (std::int32_t) ((std::uint32_t) a << doublings);
+    const std::int64_t denominator = (std::int32_t) ((std::uint32_t) b << doublings);
+
+    // Two refinements of a first guess at 1 / b. Over every denominator in [2^30, MAX], x0 lies
+    // in [2^30, MAX], x0 - x0^2 b in [2^29, 2^30] (so doubling it saturates only at 2^31),
+    // x1 in [2^30, MAX] and x2 in [2^29, 2^30]: no product is MIN * MIN and no difference wraps,
+    // so they are worked out in 64 bits without the 32-bit steps between them.
+    const auto x0 = 0xBFFFFFFF - denominator;
+    const auto x1 =
+        std::min<std::int64_t> (2 * (x0 - uggRoundedProduct (uggRoundedProduct (x0, x0), denominator)), uggMax);
+    const auto x2 = x1 - uggRoundedProduct (uggRoundedProduct (x1, x1), denominator);
+    return {numerator, x2};
+}
+
+/** The quotient of a division begun, in Q31. */
+inline std::int32_t uggFinishDivision (const UggDivision& division)
+{
+    // Doubling twice with saturation each time is one saturating shift by 2.
+    return uggShiftLeft ((std::int32_t) uggRoundedProduct (division.reciprocal, division.numerator), 2);
+}
+
+/** a / b in Q31: MAX or MIN by a's sign when |a| >= b (so for every b < 0), 0 for b = 0. */
+inline std::int32_t uggDivide (std::int32_t a, std::int32_t b)
+{
+    if (b == 0)
+        return 0;
+
+    if (uggAbs (a) >= b)
+        return a >= 0 ? uggMax : uggMin;
+
+    return uggFinishDivision (uggStartDivision (a, b));
 }
 
 std::int32_t uggLog2 (std::int32_t x);
 std::int32_t uggPow2 (std::int32_t x);
-std::int32_t uggDivide (std::int32_t a, std::int32_t b);
 } // namespace zelk

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P (
         MistakeCase{
             "appearance", R"({"appearance": "grey"})", "scenario.appearance: expected \"auto\", \"light\" or \"dark\""},
         MistakeCase{
+            "settleHuge", R"({"settleMs": 1e30})", "scenario.settleMs: expected a whole number from 0 to 3600000"},
+        MistakeCase{
             "settleNegative", R"({"settleMs": -1})", "scenario.settleMs: expected a whole number from 0 to 3600000"},
         MistakeCase{"unitsNotAList", R"({"units": {}})", "scenario.units: expected a list"},
         MistakeCase{

@@ -10,6 +10,8 @@
 #include "ui/settings/RightPanel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/settings/VersionText.h"
+#include "ui/waveform/TransportPanel.h"
+#include "ui/waveform/WaveformPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace zelk;
@@ -258,6 +260,59 @@ TEST_F (UggCodec, NoiseRegisterLosesNoStepUnderConcurrentDecoders)
     for (int i = 0; i < 2 * packetsPerThread * 816; ++i)
         expected = UggTestData::nextNoise (expected);
     EXPECT_EQ (uggNoiseRegister().load(), expected);
+}
+
+// Decoders running at once each take a run of consecutive steps of the noise register for a
+// packet: every packet comes out as it would alone from some point of the register's sequence,
+// and between them the packets use every step once.
+TEST_F (UggCodec, ConcurrentDecodersEachTakeTheirOwnStepsOfTheNoiseRegister)
+{
+    constexpr int packetsPerThread = 40;
+    constexpr int runs = 2 * packetsPerThread;
+    const std::vector<std::uint8_t> packet (105 * 2, 0x4C);
+
+    // From a fresh state every time, so that only the dither tells two packets apart.
+    const auto decodeFresh = [&packet]
+    {
+        UggDecoderState fresh;
+        uggPrepareDecoder (fresh, 48000);
+        std::vector<std::int32_t> out ((size_t) uggMaxDecodedSamples ((int) packet.size()));
+        out.resize ((size_t) uggDecodeBlock (out.data(), packet.data(), (int) packet.size(), fresh));
+        return out;
+    };
+
+    std::atomic<bool> go{false};
+    std::vector<std::vector<std::int32_t>> decoded[2];
+    const auto decodeMany = [&] (int thread)
+    {
+        while (!go)
+            std::this_thread::yield();
+
+        for (int i = 0; i < packetsPerThread; ++i)
+            decoded[thread].push_back (decodeFresh());
+    };
+
+    std::thread a (decodeMany, 0), b (decodeMany, 1);
+    go = true;
+    a.join();
+    b.join();
+
+    // What the packet decodes to from each run of steps, in the register's order.
+    std::map<std::vector<std::int32_t>, int> runOf;
+    uggNoiseRegister() = uggNoiseSeed;
+    for (int run = 0; run < runs; ++run)
+        ASSERT_TRUE (runOf.emplace (decodeFresh(), run).second) << "two runs decode alike";
+
+    std::vector<int> uses (runs, 0);
+    for (const auto& thread : decoded)
+        for (const auto& out : thread)
+        {
+            const auto found = runOf.find (out);
+            ASSERT_NE (found, runOf.end()) << "a packet took steps that are not one run of the register";
+            ++uses[(size_t) found->second];
+        }
+
+    EXPECT_EQ (uses, std::vector<int> (runs, 1));
 }
 
 // The initial step's logarithm is -18.70 octaves, -150 eighths, clamped to -127: 0x81 = 129 as a byte.

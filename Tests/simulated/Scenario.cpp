@@ -17,9 +17,19 @@ bool isNumber (const juce::var& value)
     return value.isInt() || value.isInt64() || value.isDouble();
 }
 
-bool isWholeNumber (const juce::var& value)
+/** The value when it is a whole number from min to max (compared before any conversion, which a huge one would
+ * overflow). */
+std::optional<juce::int64> getWholeNumber (const juce::var& value, juce::int64 min, juce::int64 max)
 {
-    return isNumber (value) && (double) value == std::floor ((double) value);
+    if (!isNumber (value))
+        return std::nullopt;
+
+    const auto number = (double) value;
+
+    if (number != std::floor (number) || number < (double) min || number > (double) max)
+        return std::nullopt;
+
+    return (juce::int64) number;
 }
 
 /** The parameters a scenario may set, by the names of the device objects' properties. */
@@ -68,10 +78,6 @@ public:
 
             for (int i = 0; i < actions.size(); ++i)
                 readAction (actions.getReference (i), "actions[" + juce::String (i) + "]");
-
-            std::stable_sort (scenario.actions.begin(),
-                              scenario.actions.end(),
-                              [] (const Scenario::Action& a, const Scenario::Action& b) { return a.atMs < b.atMs; });
         }
 
         return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
@@ -119,10 +125,8 @@ private:
         if (!object.hasProperty (key))
             return;
 
-        const auto value = object[key];
-
-        if (isWholeNumber (value) && (juce::int64) value >= min && (juce::int64) value <= max)
-            out = (Number) (juce::int64) value;
+        if (const auto number = getWholeNumber (object[key], min, max))
+            out = (Number) *number;
         else
             fail (where + "." + key,
                   "expected a whole number from " + juce::String (min) + " to " + juce::String (max));
@@ -215,7 +219,18 @@ private:
     {
         auto* arguments = new juce::DynamicObject(); // reference-counted by the var
         arguments->setProperty ("serial", serial);
-        scenario.actions.push_back ({atMs, name, juce::var (arguments)});
+        addAction ({atMs, name, juce::var (arguments)});
+    }
+
+    /** Keeps the actions in the order of their times, and in the order they were read within a time. */
+    void addAction (const Scenario::Action& action)
+    {
+        const auto later =
+            std::upper_bound (scenario.actions.begin(),
+                              scenario.actions.end(),
+                              action.atMs,
+                              [] (int atMs, const Scenario::Action& other) { return atMs < other.atMs; });
+        scenario.actions.insert (later, action);
     }
 
     void readFirmware (const juce::var& object, Scenario::Unit& unit, const juce::String& where)
@@ -225,13 +240,13 @@ private:
 
         // The release number keeps the minor and patch numbers in four bits each.
         const auto parts = juce::StringArray::fromTokens (object["firmware"].toString(), ".", {});
-        const bool valid = parts.size() == 3 &&
-                           std::all_of (parts.begin(),
-                                        parts.end(),
-                                        [] (const juce::String& part)
-                                        { return part.isNotEmpty() && part.containsOnly ("0123456789"); }) &&
-                           parts[0].getIntValue() <= 255 && parts[1].getIntValue() <= 15 &&
-                           parts[2].getIntValue() <= 15;
+        const bool valid =
+            parts.size() == 3 &&
+            std::all_of (parts.begin(),
+                         parts.end(),
+                         [] (const juce::String& part)
+                         { return part.length() >= 1 && part.length() <= 3 && part.containsOnly ("0123456789"); }) &&
+            parts[0].getIntValue() <= 255 && parts[1].getIntValue() <= 15 && parts[2].getIntValue() <= 15;
 
         if (valid)
             unit.releaseNumber =
@@ -301,8 +316,8 @@ private:
 
         for (const auto& item : items)
         {
-            if (isWholeNumber (item) && (int) item >= 0 && (int) item <= 255)
-                bytes.push_back ((juce::uint8) (int) item);
+            if (const auto byte = getWholeNumber (item, 0, 255))
+                bytes.push_back ((juce::uint8) *byte);
             else
                 fail (where, "expected a byte (0 to 255) or a list of bytes");
         }
@@ -375,8 +390,8 @@ private:
 
         for (const auto& marker : readList (object, "markers", where))
         {
-            if (isWholeNumber (marker) && (int) marker >= 1 && (int) marker <= wholeSeconds)
-                recording.contents.markerSeconds.push_back ((int) marker);
+            if (const auto second = getWholeNumber (marker, 1, wholeSeconds))
+                recording.contents.markerSeconds.push_back ((int) *second);
             else
                 fail (where + ".markers", "expected whole seconds from 1 to " + juce::String (wholeSeconds));
         }
@@ -400,7 +415,7 @@ private:
         if (!object["action"].isString() || action.name.isEmpty())
             fail (where + ".action", "expected the name of an action");
 
-        scenario.actions.push_back (action);
+        addAction (action);
     }
 
     Scenario& scenario;

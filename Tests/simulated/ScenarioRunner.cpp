@@ -10,6 +10,22 @@ namespace
 {
 constexpr int pollIntervalMs = 10;
 
+/** The content of the program's main window; null before it shows. */
+MainComponent* findMainComponent()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
+                return main;
+
+    return nullptr;
+}
+
+juce::Result noUnitInUse (const juce::var& arguments)
+{
+    return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+}
+
 juce::uint32 getEndMs (const Scenario& scenario)
 {
     const auto lastActionMs = scenario.actions.empty() ? 0 : scenario.actions.back().atMs;
@@ -38,6 +54,9 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"appearance", &ScenarioRunner::setAppearance},
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
                                                           {"export", &ScenarioRunner::exportRecording},
+                                                          {"select", &ScenarioRunner::select},
+                                                          {"selectRecording", &ScenarioRunner::selectRecording},
+
                                                           {"showSettings", &ScenarioRunner::showSettings}};
     return functions;
 }
@@ -96,7 +115,7 @@ juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
     const auto id = findDeviceId (arguments);
 
     if (id == -1)
-        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+        return noUnitInUse (arguments);
 
     auto& formatter = *targets.core.diskFormatter;
     formatter.hidId.set (id);
@@ -109,18 +128,14 @@ juce::Result ScenarioRunner::showSettings (const juce::var& arguments)
     const auto id = findDeviceId (arguments);
 
     if (id == -1)
-        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+        return noUnitInUse (arguments);
 
     // The main window's content holds the selection that the settings page follows.
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::ResizableWindow*> (desktop.getComponent (i)))
-            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
-            {
-                main->settingsDeviceId.set (id);
-                return juce::Result::ok();
-            }
+    if (auto* main = findMainComponent())
+    {
+        main->settingsDeviceId.set (id);
+        return juce::Result::ok();
+    }
 
     return juce::Result::fail ("no main window");
 }
@@ -187,5 +202,33 @@ juce::Result ScenarioRunner::setAppearance (const juce::var& arguments)
         return juce::Result::fail ("expected \"value\": \"auto\", \"light\" or \"dark\"");
 
     targets.core.settings.appearance.set (*appearance);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::select (const juce::var& arguments)
+{
+    const auto id = arguments.hasProperty ("serial") ? findDeviceId (arguments) : -1;
+
+    if (arguments.hasProperty ("serial") && id == -1)
+        return noUnitInUse (arguments);
+
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    main->selectedDeviceId.set (id);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
+{
+    auto& contents = *targets.core.contents;
+    const auto index = (int) arguments["index"];
+
+    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntriesLocked().size())
+        return juce::Result::fail ("expected \"index\" of a listed recording");
+
+    contents.selectedIndex.set (index);
     return juce::Result::ok();
 }

@@ -29,14 +29,9 @@ SimulatedApplication::SimulatedApplication() = default;
 
 SimulatedApplication::~SimulatedApplication() = default;
 
-bool SimulatedApplication::moreThanOneInstanceAllowed()
+bool SimulatedApplication::keepsOneInstancePerUser()
 {
-    return true;
-}
-
-bool SimulatedApplication::isOneInstancePerUser()
-{
-    return false; // copies run side by side, on scenarios of their own
+    return false;
 }
 
 void SimulatedApplication::initialise (const juce::String& commandLine)

@@ -28,15 +28,14 @@ public:
     SimulatedApplication();
     ~SimulatedApplication() override;
 
-    bool moreThanOneInstanceAllowed() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
 
 protected:
+    bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
     juce::File getSettingsHome() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
-    bool isOneInstancePerUser() override;
 
 private:
     /** Reads the options and the scenario, and writes the settings and drives it asks for. */

@@ -5,6 +5,7 @@
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
 #include "device/Signal.h"
+#include "ui/devices/SidebarPanel.h"
 #include "ui/main/BusyWindows.h"
 #include "ui/main/ProgressWindow.h"
 #include "ui/widgets/FillComponent.h"
@@ -44,6 +45,7 @@ public:
     static std::unique_ptr<juce::Drawable> createDeviceBadge (const DeviceSlot& slot);
 
     ProgressWindow& getProgressWindow() { return *progressWindow; }
+    SidebarPanel& getSidebar() { return *sidebar; }
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -89,8 +91,7 @@ private:
     BusyWindows busyWindows{busy};
 
     // Children and windows, in order of creation; deleted in reverse.
-    // The sidebar takes its place here when it is built; until then this holds its space.
-    std::unique_ptr<juce::Component> sidebar;
+    std::unique_ptr<SidebarPanel> sidebar;
     std::unique_ptr<RightPanel> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;

@@ -4,12 +4,14 @@
 #include "audio/ZelkCorvaneContents.h"
 #include "ui/main/MessagesOverlay.h"
 #include "ui/settings/SettingsPage.h"
+#include "ui/waveform/TransportPanel.h"
+#include "ui/waveform/WaveformPanel.h"
 
 RightPanel::RightPanel (ZelkCorvaneSession& session,
-                        FilePlayer&,
-                        juce::AudioFormatManager&,
+                        FilePlayer& player,
+                        juce::AudioFormatManager& formatManager,
                         Property<int>& settingsId,
-                        AudioExporter&,
+                        AudioExporter& exporter,
                         Property<int>& selectedId,
                         ZelkCorvaneContents& recordings,
                         Vel2DiskFormatter& formatter,
@@ -17,8 +19,9 @@ RightPanel::RightPanel (ZelkCorvaneSession& session,
     : settingsDeviceId (settingsId), selectedDeviceId (selectedId), contents (recordings)
 {
     settingsPage = std::make_unique<SettingsPage> (session, formatter, showFirmwareUpdate);
-    waveformView = std::make_unique<juce::Component>();
-    transport = std::make_unique<juce::Component>();
+    waveformView =
+        std::make_unique<WaveformPanel> (player, formatManager, nextJumpTarget, previousJumpTarget, exporter, contents);
+    transport = std::make_unique<TransportPanel> (player, nextJumpTarget, previousJumpTarget);
     messagesOverlay = std::make_unique<MessagesOverlay> (session, contents, selectedDeviceId, settingsDeviceId);
     setOpaque (true);
 

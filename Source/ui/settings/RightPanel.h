@@ -15,7 +15,9 @@ class AudioExporter;
 class FilePlayer;
 class MessagesOverlay;
 class SettingsPage;
+class TransportPanel;
 class Vel2DiskFormatter;
+class WaveformPanel;
 class ZelkCorvaneContents;
 class ZelkCorvaneSession;
 
@@ -49,8 +51,8 @@ public:
     Property<std::uint64_t> previousJumpTarget{noTarget};
 
     SettingsPage& getSettingsPage() { return *settingsPage; }
-    juce::Component& getWaveformView() { return *waveformView; }
-    juce::Component& getTransport() { return *transport; }
+    WaveformPanel& getWaveformView() { return *waveformView; }
+    TransportPanel& getTransport() { return *transport; }
     MessagesOverlay& getMessagesOverlay() { return *messagesOverlay; }
 
     void paint (juce::Graphics& g) override;
@@ -64,11 +66,8 @@ private:
     ZelkCorvaneContents& contents;
 
     std::unique_ptr<SettingsPage> settingsPage;
-    // The waveform view (WaveformPanel: player, format manager, both jump targets, exporter and
-    // contents) and the transport (TransportPanel: player and both jump targets) take these places
-    // when they are built; until then these hold their space and their visibility rule.
-    std::unique_ptr<juce::Component> waveformView;
-    std::unique_ptr<juce::Component> transport;
+    std::unique_ptr<WaveformPanel> waveformView;
+    std::unique_ptr<TransportPanel> transport;
     std::unique_ptr<MessagesOverlay> messagesOverlay;
 
     std::vector<ScopedConnection> connections;
