@@ -110,7 +110,8 @@ TEST_P (StorageStatus, FollowsTheDrive)
     slot.massStorageState.set (c.state);
     slot.drivePath.set (c.path ? "/media/user/VELTRA" : "");
 
-    EXPECT_EQ (storage->getStatusText(), juce::String (c.count) + (*c.key != 0 ? juce::translate (c.key) : juce::String()));
+    EXPECT_EQ (storage->getStatusText(),
+               juce::String (c.count) + (*c.key != 0 ? juce::translate (c.key) : juce::String()));
     EXPECT_NEAR (storage->progress, c.progress, 1e-9);
     EXPECT_EQ (storage->busy.get(), c.busy);
     EXPECT_EQ (storage->getDeleteButton().isEnabled(), c.canDelete);
