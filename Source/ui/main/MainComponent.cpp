@@ -5,6 +5,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/settings/RightPanel.h"
 
 namespace
 {
@@ -58,7 +59,15 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
     : core (appCore), session (deviceSession), busy (busyProperty)
 {
     sidebar = std::make_unique<SidebarPanel> (session, *core.contents, selectedDeviceId, settingsDeviceId);
-    rightPanel = std::make_unique<juce::Component>();
+    rightPanel = std::make_unique<RightPanel> (session,
+                                               *core.player,
+                                               *core.formatManager,
+                                               settingsDeviceId,
+                                               *core.exporter,
+                                               selectedDeviceId,
+                                               *core.contents,
+                                               *core.diskFormatter,
+                                               showFirmwareUpdate);
     shadow = std::make_unique<Shadow>();
     progressWindow = std::make_unique<ProgressWindow>();
     noDevicesOverlay = std::make_unique<NoDevicesOverlay>();

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AppCore;
+class RightPanel;
 class ZelkCorvaneSession;
 
 /**
@@ -90,9 +91,8 @@ private:
     BusyWindows busyWindows{busy};
 
     // Children and windows, in order of creation; deleted in reverse.
-    // The right panel takes its place here when it is built; until then this holds its space.
     std::unique_ptr<SidebarPanel> sidebar;
-    std::unique_ptr<juce::Component> rightPanel;
+    std::unique_ptr<RightPanel> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;
     // The firmware-update and factory-reset windows follow the progress window here; they tell
