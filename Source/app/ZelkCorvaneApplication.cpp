@@ -12,6 +12,8 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/UserInstanceLock.h"
 
+#include <clocale>
+
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
 ZelkCorvaneApplication::~ZelkCorvaneApplication()
@@ -26,7 +28,7 @@ const juce::String ZelkCorvaneApplication::getApplicationName()
 
 const juce::String ZelkCorvaneApplication::getApplicationVersion()
 {
-    return "1.1.3";
+    return ZC_APPLICATION_VERSION;
 }
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
@@ -41,17 +43,12 @@ bool ZelkCorvaneApplication::keepsOneInstancePerUser()
     return true;
 }
 
-juce::File ZelkCorvaneApplication::getInstanceLockFolder()
-{
-    return UserInstanceLock::findRuntimeFolder();
-}
-
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
     // A second launch of the same user leaves the running instance as it is and ends at once.
     if (keepsOneInstancePerUser())
     {
-        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock", getInstanceLockFolder());
+        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
 
         if (instanceLock->isHeldElsewhere())
         {
@@ -59,6 +56,10 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
             return;
         }
     }
+
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
 
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });

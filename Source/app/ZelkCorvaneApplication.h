@@ -44,9 +44,6 @@ protected:
     /** The core, on the machine's units, drives and sound outputs. */
     virtual std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings);
 
-    /** The folder of the one-instance lock: the user's runtime folder. */
-    virtual juce::File getInstanceLockFolder();
-
 private:
     void deleteServices();
 

@@ -233,6 +233,18 @@ TEST_F (WaveformPanelTest, MarkersAfterThePositionAreDrawnRightOfThePlayHead)
     EXPECT_FALSE (red (292.0f - 23.36f));
 }
 
+TEST_F (WaveformPanelTest, AfterANewFileTheMarkersShowAtItsScaleWithoutAMove)
+{
+    loadSynthetic (10.0);          // one-second ticks: ten seconds across the view
+    loadWithMarkers ({20, 5, 12}); // five-second ticks, still at 0
+
+    auto& markers = panel->getMarkers();
+    EXPECT_EQ (markers.getLastVisible(), 2);
+
+    const auto image = markers.createComponentSnapshot (markers.getLocalBounds());
+    EXPECT_GT (image.getPixelAt ((int) markers.getMarkerX (at (20)) + 1, 40).getRed(), 200);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The selection's handles
 

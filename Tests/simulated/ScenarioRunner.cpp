@@ -2,11 +2,29 @@
 
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
+#include "simulated/ScenarioSetUp.h"
 #include "support/SimulatedUnit.h"
+#include "ui/main/MainComponent.h"
 
 namespace
 {
 constexpr int pollIntervalMs = 10;
+
+/** The content of the program's main window; null before it shows. */
+MainComponent* findMainComponent()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
+                return main;
+
+    return nullptr;
+}
+
+juce::Result noUnitInUse (const juce::var& arguments)
+{
+    return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+}
 
 juce::uint32 getEndMs (const Scenario& scenario)
 {
@@ -33,7 +51,11 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
 {
     static const std::map<juce::String, Action> functions{{"plug", &ScenarioRunner::plug},
                                                           {"unplug", &ScenarioRunner::unplug},
-                                                          {"appearance", &ScenarioRunner::setAppearance}};
+                                                          {"appearance", &ScenarioRunner::setAppearance},
+                                                          {"deleteRecordings", &ScenarioRunner::deleteRecordings},
+                                                          {"export", &ScenarioRunner::exportRecording},
+                                                          {"select", &ScenarioRunner::select},
+                                                          {"selectRecording", &ScenarioRunner::selectRecording}};
     return functions;
 }
 
@@ -86,6 +108,51 @@ void ScenarioRunner::finish (juce::Result result)
     finished (result);
 }
 
+juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
+{
+    const auto id = findDeviceId (arguments);
+
+    if (id == -1)
+        return noUnitInUse (arguments);
+
+    auto& formatter = *targets.core.diskFormatter;
+    formatter.hidId.set (id);
+    formatter.start();
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
+{
+    const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+    const auto source = drive.getChildFile (arguments["recording"].toString());
+    const auto format = arguments.getProperty ("format", "wav").toString();
+
+    if (!source.existsAsFile() || arguments["recording"].toString().isEmpty())
+        return juce::Result::fail ("no recording \"" + arguments["recording"].toString() + "\" on that drive");
+
+    if (format != "wav" && format != "mp3")
+        return juce::Result::fail ("expected \"format\": \"wav\" or \"mp3\"");
+
+    auto& exporter = *targets.core.exporter;
+    exporter.settings.set ({"." + format, 48000.0, 320, 24});
+    const auto destination =
+        targets.drivesFolder.getSiblingFile ("exports").getChildFile (source.getFileNameWithoutExtension());
+    destination.getParentDirectory().createDirectory();
+    exporter.start ({{source.getFullPathName(), destination.getFullPathName(), {}, {}}});
+    return juce::Result::ok();
+}
+
+int ScenarioRunner::findDeviceId (const juce::var& arguments) const
+{
+    auto& session = *targets.core.session;
+
+    for (auto id : session.getOrderedDeviceIds())
+        if (session.getDeviceSlot (id).serialNumber == arguments["serial"].toString())
+            return id;
+
+    return -1;
+}
+
 juce::Result ScenarioRunner::withUnit (const juce::var& arguments, const std::function<void (SimulatedUnit&)>& change)
 {
     const auto serial = arguments["serial"].toString();
@@ -116,5 +183,33 @@ juce::Result ScenarioRunner::setAppearance (const juce::var& arguments)
         return juce::Result::fail ("expected \"value\": \"auto\", \"light\" or \"dark\"");
 
     targets.core.settings.appearance.set (*appearance);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::select (const juce::var& arguments)
+{
+    const auto id = arguments.hasProperty ("serial") ? findDeviceId (arguments) : -1;
+
+    if (arguments.hasProperty ("serial") && id == -1)
+        return noUnitInUse (arguments);
+
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    main->selectedDeviceId.set (id);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
+{
+    auto& contents = *targets.core.contents;
+    const auto index = (int) arguments["index"];
+
+    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntriesLocked().size())
+        return juce::Result::fail ("expected \"index\" of a listed recording");
+
+    contents.selectedIndex.set (index);
     return juce::Result::ok();
 }

@@ -46,7 +46,7 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
     ZelkCorvaneApplication::initialise (commandLine);
 
     runner = std::make_unique<ScenarioRunner> (scenario,
-                                               ScenarioRunner::Targets{*simulatedCore, units},
+                                               ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder()},
                                                [this] (juce::Result result) { scenarioFinished (result); });
     runner->start();
 }
@@ -64,12 +64,6 @@ std::unique_ptr<OutputDeviceList> SimulatedApplication::createOutputDeviceList()
 
 juce::File SimulatedApplication::getSettingsHome()
 {
-    return home;
-}
-
-juce::File SimulatedApplication::getInstanceLockFolder()
-{
-    // One simulated program per settings folder: programs on different folders run side by side.
     return home;
 }
 

@@ -35,7 +35,6 @@ protected:
     bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
     juce::File getSettingsHome() override;
-    juce::File getInstanceLockFolder() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
 
 private:

@@ -11,9 +11,10 @@ WaveformPanel::Markers::Markers (FilePlayer& filePlayer,
                                  Property<std::uint64_t>& previousJumpTarget)
     : player (filePlayer), formatManager (formats), nextTarget (nextJumpTarget), previousTarget (previousJumpTarget)
 {
-    playHeadX.changed.connect ([this] (int) { repaint(); });
+    // The visible range depends on all three: a new scale after a new file must not leave it stale.
+    playHeadX.changed.connect ([this] (int) { updateTargets(); });
     position.changed.connect ([this] (std::uint64_t) { updateTargets(); });
-    pixelsPerMs.changed.connect ([this] (double) { repaint(); });
+    pixelsPerMs.changed.connect ([this] (double) { updateTargets(); });
     fileConnection = player.file.changed.connectMethodScoped (this, &Markers::loadMarkers);
 }
 

@@ -32,7 +32,7 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
                               Property<std::uint64_t>& previousJumpTarget,
                               AudioExporter& audioExporter,
                               ZelkCorvaneContents& scanner)
-    : player (filePlayer), formatManager (formats), contents (scanner), playHead (std::make_unique<PlayHead>()),
+    : player (filePlayer), contents (scanner), playHead (std::make_unique<PlayHead>()),
       thumbnail (
           std::make_unique<WaveformThumbnail> (formats, std::make_unique<std::vector<LevelPoint>> (defaultLevelTable))),
       ruler (std::make_unique<Timeline> (recordingStartMs)),

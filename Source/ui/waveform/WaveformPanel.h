@@ -94,7 +94,6 @@ private:
     double getPositionSeconds() const;
 
     FilePlayer& player;
-    juce::AudioFormatManager& formatManager;
     ZelkCorvaneContents& contents;
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<WaveformThumbnail> thumbnail;

@@ -30,8 +30,7 @@ WaveformThumbnail::WaveformThumbnail (juce::AudioFormatManager& formats, std::un
         [this] (std::uint64_t)
         {
             repaint();
-            if (!update())
-                startTimer (updateTimer, retryIntervalMs);
+            update();
         });
     pixelsPerMs.changed.connect ([this] (double) { reset(); });
 }
@@ -40,7 +39,6 @@ WaveformThumbnail::~WaveformThumbnail()
 {
     stopThread (stopTimeoutMs);
     stopTimer (resetTimer);
-    stopTimer (updateTimer);
 }
 
 std::vector<WaveformThumbnail::BlockState> WaveformThumbnail::getBlocks() const
@@ -162,13 +160,15 @@ bool WaveformThumbnail::reset()
     return true;
 }
 
-bool WaveformThumbnail::update()
+void WaveformThumbnail::update()
 {
     {
+        // Under the lock the worker is never in the middle of a column, so the blocks can always
+        // move at once: nothing has to be retried later.
         const std::lock_guard<std::mutex> lock (blockLock);
 
         if (reader == nullptr || samplesPerColumn.load() <= 0.0)
-            return true; // nothing is laid out: the next reset places the blocks
+            return; // nothing is laid out: the next reset places the blocks
 
         const auto view = viewStart.get();
         const auto spanOf = [this] (const PeakBlock& b) { return getSpan (b); };
@@ -218,7 +218,6 @@ bool WaveformThumbnail::update()
     }
 
     notify();
-    return true;
 }
 
 std::uint64_t WaveformThumbnail::getSpan (const PeakBlock& block) const
@@ -275,7 +274,7 @@ void WaveformThumbnail::resized()
 
 void WaveformThumbnail::timerCallback (int timerId)
 {
-    const auto succeeded = timerId == resetTimer ? reset() : timerId == updateTimer ? update() : true;
+    const auto succeeded = timerId == resetTimer ? reset() : true;
 
     if (succeeded)
     {

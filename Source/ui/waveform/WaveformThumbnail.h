@@ -91,8 +91,7 @@ private:
 
     enum TimerId
     {
-        resetTimer = 0,
-        updateTimer = 1
+        resetTimer = 0
     };
 
     void run() override;
@@ -103,7 +102,7 @@ private:
     void sourceOpened();
     void scaleToOutputRate();
     bool reset();
-    bool update();
+    void update();
     std::uint64_t getSpan (const PeakBlock& block) const;
     bool canLayOut() const;
     void layOutBlocks();
