@@ -4,6 +4,7 @@
 #include "support/SyntheticAudioFormat.h"
 #include "support/TestWavFile.h"
 #include "support/WaveformPanelRig.h"
+#include "ui/export/ExportPopover.h"
 #include "ui/waveform/ExportButton.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/Timeline.h"
@@ -423,6 +424,29 @@ TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
     EXPECT_FALSE (launches[0].endMs.has_value());
     EXPECT_EQ (launches[1].startMs, std::optional<std::uint64_t> (1000));
     EXPECT_EQ (launches[1].endMs, std::optional<std::uint64_t> (2500));
+}
+
+TEST_F (WaveformPanelTest, TheExportButtonsOpenThePanelsPopoverForTheRecordingOrTheRange)
+{
+    loadSynthetic (60.0);
+    auto& popover = panel->getExportPopover();
+    panel->getSelection().startMs.set (1000);
+    panel->getSelection().endMs.set (2500);
+
+    panel->getExportSelectionButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&popover]
+                                        { return popover.findParentComponentOfClass<juce::CallOutBox>() != nullptr; }));
+    EXPECT_EQ (popover.sourcePath.get(), player.file.get());
+    EXPECT_EQ (popover.startMs.get(), std::optional<std::int64_t> (1000));
+    EXPECT_EQ (popover.endMs.get(), std::optional<std::int64_t> (2500));
+
+    panel->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&popover] { return !popover.startMs.get().has_value(); }));
+    EXPECT_FALSE (popover.endMs.get().has_value());
+    EXPECT_NE (popover.findParentComponentOfClass<juce::CallOutBox>(), nullptr);
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    MessagePump::dispatchPending();
 }
 
 TEST_F (WaveformPanelTest, WithoutAnOutputRateNothingIsDividedByZero)
