@@ -151,8 +151,8 @@ std::unique_ptr<AudioExporter::Job> AudioExporter::makeJob (const ExportRequest&
     }
 
     const juce::File destination (request.destinationPath);
-    job->outputFile = createNewFile (
-        destination.getParentDirectory().getChildFile (destination.getFileNameWithoutExtension() + chosen.extension));
+    job->outputFile = createNewFile (getFileInFolder (destination.getParentDirectory(),
+                                                      destination.getFileNameWithoutExtension() + chosen.extension));
 
     if (job->outputFile == juce::File())
         return job;

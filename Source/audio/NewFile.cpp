@@ -3,9 +3,49 @@
 #include <cerrno>
 #include <cstdio>
 
+juce::File getFileInFolder (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+}
+
 juce::File getFreeSibling (const juce::File& wanted)
 {
-    return wanted.getNonexistentSibling (false);
+    if (!wanted.exists())
+        return wanted;
+
+    // The framework's numbering, with every candidate joined to the folder as text.
+    const auto folder = wanted.getParentDirectory();
+    const auto extension = wanted.getFileExtension();
+    auto prefix = wanted.getFileNameWithoutExtension();
+    auto number = 1;
+    const auto inBrackets = prefix.trim().endsWithChar (')');
+
+    if (inBrackets)
+    {
+        const auto open = prefix.lastIndexOfChar ('(');
+        const auto close = prefix.lastIndexOfChar (')');
+
+        if (open > 0 && close > open && prefix.substring (open + 1, close).containsOnly ("0123456789"))
+        {
+            number = prefix.substring (open + 1, close).getIntValue();
+            prefix = prefix.substring (0, open);
+        }
+    }
+
+    for (;;)
+    {
+        auto name = prefix;
+
+        if (inBrackets)
+            name << '(' << ++number << ')';
+        else
+            name << (juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) ? "_" : "") << ++number;
+
+        const auto candidate = getFileInFolder (folder, name + extension);
+
+        if (!candidate.exists())
+            return candidate;
+    }
 }
 
 juce::File createNewFile (const juce::File& wanted, const std::function<juce::File (const juce::File&)>& pickFreeName)

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+/** The file `name` in `folder`, joined as text. JUCE's getChildFile reads a name that starts with
+    "~" as a path of its own (a home folder), which would put "~take.wav" outside the folder. */
+juce::File getFileInFolder (const juce::File& folder, const juce::String& name);
+
 /** The framework's free-name rule: the file itself, or the first of name2, name3 ... (name_2 when
     the name ends in a digit) that does not exist. */
 juce::File getFreeSibling (const juce::File& wanted);

@@ -1,6 +1,7 @@
 #include "audio/AudioExporter.h"
 #include "audio/EGGEncoderAudioFormat.h"
 #include "audio/LAMEEncoderAudioFormat.h"
+#include "audio/NewFile.h"
 #include "audio/UGGEncoderAudioFormat.h"
 #include "audio/UggCodec.h"
 #include "support/EggFileWriter.h"
@@ -117,7 +118,7 @@ protected:
         thread.waitForThreadToExit (10000);
     }
 
-    juce::File child (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File child (const juce::String& name) const { return getFileInFolder (folder.getFolder(), name); }
 
     ExportRequest request (const juce::String& source,
                            const juce::String& destination,
@@ -199,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P (Names,
                           ::testing::Values (NamingCase{"free", "take", {}, "take.wav"},
                                              NamingCase{"taken", "take", {"take.wav"}, "take2.wav"},
                                              NamingCase{"endsInDigit", "REC00001", {"REC00001.wav"}, "REC00001_2.wav"},
-                                             NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"}),
+                                             NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"},
+                                             NamingCase{"tilde", "~take", {}, "~take.wav"},
+                                             NamingCase{"tildeTaken", "~take", {"~take.wav"}, "~take2.wav"}),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 namespace

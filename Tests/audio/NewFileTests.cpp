@@ -16,7 +16,7 @@ struct NamingCase
 class NewFileNaming : public ::testing::TestWithParam<NamingCase>
 {
 protected:
-    juce::File child (const char* name) const { return folder.getChildFile (name); }
+    juce::File child (const char* name) const { return getFileInFolder (folder.getFolder(), name); }
 
     TestWavFile::TemporaryFolder folder;
 };
@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P (
                        NamingCase{"takenTwice", "take.wav", {"take.wav", "take2.wav"}, "take3.wav"},
                        NamingCase{"endsInDigit", "REC00001.wav", {"REC00001.wav"}, "REC00001_2.wav"},
                        NamingCase{"otherExtensionFree", "take.mp3", {"take.wav"}, "take.mp3"},
-                       NamingCase{"bracketed", "take (1).wav", {"take (1).wav"}, "take (2).wav"}),
+                       NamingCase{"bracketed", "take (1).wav", {"take (1).wav"}, "take (2).wav"},
+                       NamingCase{"tildeFree", "~take.wav", {}, "~take.wav"},
+                       NamingCase{"tildeTaken", "~take.wav", {"~take.wav"}, "~take2.wav"}),
     [] (const auto& info) { return std::string (info.param.name); });
 
 class NewFile : public ::testing::Test

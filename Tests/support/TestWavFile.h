@@ -24,6 +24,7 @@ public:
     ~TemporaryFolder();
 
     juce::File getChildFile (const juce::String& name) const { return folder.getChildFile (name); }
+    const juce::File& getFolder() const { return folder; }
 
 private:
     juce::File folder;
