@@ -22,3 +22,11 @@ function(zc_add_test_program name dir)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ZC_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
 endfunction()
+
+# A USB id as udev writes it: four lower-case hex digits ("0x1E" gives "001e").
+function(zc_udev_id out value)
+    math(EXPR padded "(${value}) + 0x10000" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${padded}" 3 4 digits)
+    string(TOLOWER "${digits}" digits)
+    set(${out} "${digits}" PARENT_SCOPE)
+endfunction()

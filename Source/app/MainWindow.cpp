@@ -1,23 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "app/AppCore.h"
 #include "app/Appearance.h"
 #include "app/ApplicationSettings.h"
-#include "app/Palette.h"
-
-namespace
-{
-/** Fills the content area until the main component takes its place. */
-class BlankContent : public juce::Component
-{
-public:
-    BlankContent() { setSize (860, 640); }
-
-    void paint (juce::Graphics& g) override { g.fillAll (getColour (22)); }
-};
-} // namespace
+#include "ui/main/MainComponent.h"
 
 ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
-                                                AppCore&,
+                                                AppCore& core,
                                                 ApplicationSettings& s,
                                                 const ThemeProbe& probe)
     : juce::DocumentWindow (name, juce::Colour (0x00000000), minimiseButton | closeButton, true), settings (s),
@@ -25,7 +14,7 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
 {
     setWantsKeyboardFocus (false);
     setUsingNativeTitleBar (false);
-    setContentOwned (new BlankContent(), true);
+    setContentOwned (new MainComponent (core, *core.session, busy), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 

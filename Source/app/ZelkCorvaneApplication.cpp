@@ -11,6 +11,8 @@
 #include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
 
+#include <clocale>
+
 ZelkCorvaneApplication::ZelkCorvaneApplication() = default;
 
 ZelkCorvaneApplication::~ZelkCorvaneApplication()
@@ -25,7 +27,7 @@ const juce::String ZelkCorvaneApplication::getApplicationName()
 
 const juce::String ZelkCorvaneApplication::getApplicationVersion()
 {
-    return "1.1.3";
+    return ZC_APPLICATION_VERSION;
 }
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
@@ -35,6 +37,10 @@ bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
+
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
 

@@ -9,9 +9,9 @@
 /** The maker's USB vendor id: one build setting (ZC_VENDOR_ID), used by every lookup. */
 constexpr juce::uint16 makerVendorId = ZC_VENDOR_ID;
 
-/** Product ids of the two units the program talks to. */
-constexpr juce::uint16 transmitterProductId = 0x1E;
-constexpr juce::uint16 receiverProductId = 0x1F;
+/** Product ids of the two units the program talks to: build settings, shared with the udev rule. */
+constexpr juce::uint16 transmitterProductId = ZC_TRANSMITTER_PRODUCT_ID;
+constexpr juce::uint16 receiverProductId = ZC_RECEIVER_PRODUCT_ID;
 
 /** One row of the catalogue of the maker's USB products. */
 struct KnownDevice

@@ -9,7 +9,8 @@
 
     Each `changed` callback is given the value stored at the moment it is called, so a listener
     that sets the Property again never makes later listeners (or bound followers) see a stale
-    value.
+    value. A listener may destroy the Property (with its owner) while it notifies: nothing of it
+    is touched afterwards. A follower may outlive the Property it follows.
 */
 template <typename T>
 class Property
@@ -30,7 +31,9 @@ public:
         if (newValue == value)
             return;
 
-        changing.emit (newValue);
+        if (!changing.emit (newValue))
+            return; // a listener destroyed this Property
+
         value = std::move (newValue);
         changed.emitCurrent (value);
     }
@@ -39,37 +42,28 @@ public:
     void forceSet (T newValue)
     {
         value = std::move (newValue);
-        changing.emitCurrent (value);
-        changed.emitCurrent (value);
+
+        if (changing.emitCurrent (value))
+            changed.emitCurrent (value);
     }
 
     /** Follows the source from now on, taking its current value at once. */
     void bindTo (Property& source)
     {
-        unbind();
-        boundSource = &source;
-        boundId = source.changed.connect ([this] (T newValue) { set (std::move (newValue)); });
+        binding = source.changed.connectScoped ([this] (T newValue) { set (std::move (newValue)); });
         set (source.get());
     }
 
     /** Stops following the source; this Property's own listeners stay. */
-    void unbind()
-    {
-        if (boundSource == nullptr)
-            return;
+    void unbind() { binding.reset(); }
 
-        boundSource->changed.disconnect (boundId);
-        boundSource = nullptr;
-        boundId = -1;
-    }
-
-    bool isBound() const { return boundSource != nullptr; }
+    /** Whether this Property follows a source that still exists. */
+    bool isBound() const { return binding.isConnected(); }
 
     Signal<T> changed;
     Signal<T> changing;
 
 private:
-    Property* boundSource = nullptr;
-    int boundId = -1;
+    ScopedConnection binding; // in the source's `changed`
     T value;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "device/HidDevices.h"
-#include "device/MillisecondClock.h"
 #include "device/Property.h"
 #include "device/Signal.h"
+#include "platform/MillisecondClock.h"
 
 #include <juce_events/juce_events.h>
 

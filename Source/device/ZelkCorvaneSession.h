@@ -2,10 +2,10 @@
 
 #include "device/DeviceSlot.h"
 #include "device/HidDevices.h"
-#include "device/MillisecondClock.h"
 #include "device/Signal.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
+#include "platform/MillisecondClock.h"
 #include "platform/VolumeFinder.h"
 
 #include <juce_events/juce_events.h>

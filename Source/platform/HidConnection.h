@@ -18,7 +18,10 @@ public:
     /** Bytes of the largest output report plus the report-id byte; 0 when the interface has none. */
     virtual int getOutputReportLength() const = 0;
 
-    /** Sends one whole output report of `size` bytes; false when it did not all go out. */
+    /**
+        Sends one whole output report of `size` bytes; false when it did not all go out, also
+        when the unit took nothing within the write time limit (the connection stays usable).
+    */
     virtual bool writeReport (const juce::uint8* report, int size) = 0;
 
     /**

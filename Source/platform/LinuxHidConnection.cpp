@@ -2,12 +2,26 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-LinuxHidConnection::LinuxHidConnection (int fileDescriptor, const HidReportDescriptor::Summary& reportLayout)
-    : fd (fileDescriptor), layout (reportLayout)
+namespace
 {
+/** How often a write that the node does not take yet looks again. */
+constexpr int writeRetryMs = 1;
+} // namespace
+
+LinuxHidConnection::LinuxHidConnection (int fileDescriptor,
+                                        const HidReportDescriptor::Summary& reportLayout,
+                                        MillisecondClock& millisecondClock)
+    : fd (fileDescriptor), layout (reportLayout), clock (millisecondClock)
+{
+    // Reads wait in poll() first and writes in the loop below, so nothing needs a blocking call.
+    const int flags = ::fcntl (fd, F_GETFL);
+
+    if (flags >= 0)
+        ::fcntl (fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 LinuxHidConnection::~LinuxHidConnection()
@@ -20,13 +34,37 @@ bool LinuxHidConnection::writeReport (const juce::uint8* report, int size)
     if (size <= 0)
         return false;
 
-    ssize_t written;
+    const auto start = clock.getMilliseconds();
 
-    do
-        written = ::write (fd, report, (size_t) size);
-    while (written < 0 && errno == EINTR);
+    for (;;)
+    {
+        pollfd entry{fd, POLLOUT, 0};
+        const int ready = ::poll (&entry, 1, 0);
 
-    return written == size;
+        if (ready > 0 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            return false; // the unit is gone
+
+        if (ready > 0)
+        {
+            const auto written = ::write (fd, report, (size_t) size);
+
+            if (written >= 0)
+                return written == size;
+
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+        }
+        else if (ready < 0 && errno != EINTR)
+        {
+            return false;
+        }
+
+        // No room yet: look again until the limit, leaving the descriptor as it was.
+        if (clock.getMilliseconds() - start >= (std::uint32_t) writeTimeoutMs)
+            return false;
+
+        clock.sleep (writeRetryMs);
+    }
 }
 
 bool LinuxHidConnection::readReport (juce::uint8* report, int timeoutMilliseconds)

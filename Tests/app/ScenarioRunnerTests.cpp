@@ -5,8 +5,10 @@
 #include "simulated/ScenarioRunner.h"
 #include "support/FakeVolumeFinder.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 #include "support/NullDeviceCore.h"
 #include "support/SimulatedHidBackend.h"
+#include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@ protected:
 
         runner = std::make_unique<ScenarioRunner> (
             scenario,
-            ScenarioRunner::Targets{*test->core, {{"5E6F7A8B", receiver}}},
+            ScenarioRunner::Targets{*test->core, {{"5E6F7A8B", receiver}}, drives.getChildFile ("drives")},
             [this] (juce::Result result) { results.push_back (result); },
             clock);
         runner->start();
@@ -57,6 +59,7 @@ protected:
         return test->core->session->getOrderedDeviceIds();
     }
 
+    TestWavFile::TemporaryFolder drives;
     ManualClock clock;
     SimulatedUnit* receiver = nullptr; // owned by the core's bus
     std::unique_ptr<NullDeviceCore> test;
@@ -148,6 +151,60 @@ TEST_F (ScenarioRunnerTest, AnAppearanceActionNeedsAKnownValue)
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0].getErrorMessage().toStdString(),
                "appearance at 0 ms: expected \"value\": \"auto\", \"light\" or \"dark\"");
+}
+
+TEST_F (ScenarioRunnerTest, DeletingRecordingsStartsTheFormatterOnTheUnitInUse)
+{
+    std::vector<int> started;
+    auto& formatter = *test->core->diskFormatter;
+    const auto connection = formatter.started.connectScoped ([&] (auto) { started.push_back (formatter.hidId.get()); });
+    start (R"({"actions": [{"at": 10, "action": "deleteRecordings", "serial": "5E6F7A8B"},
+                           {"at": 20, "action": "deleteRecordings", "serial": "00000000"}]})");
+
+    advance (10);
+    EXPECT_EQ (started, std::vector<int>{test->core->session->getOrderedDeviceIds().at (0)});
+
+    advance (10);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "deleteRecordings at 20 ms: no unit in use with the serial \"00000000\"");
+}
+
+TEST_F (ScenarioRunnerTest, ExportingARecordingStartsTheExporterOnItsFileInTheUnitsDrive)
+{
+    const auto recording = drives.getChildFile ("drives").getChildFile ("5E6F7A8B").getChildFile ("REC00001.wav");
+    ASSERT_TRUE (recording.getParentDirectory().createDirectory());
+    ASSERT_TRUE (TestWavFile::write (recording, TestWavFile::makeIndexSignal (1, 4800), 48000.0));
+    auto& exporter = *test->core->exporter;
+    int starts = 0;
+    const auto connection = exporter.stateChanged.connectScoped ([&] (auto) { ++starts; });
+    start (
+        R"({"actions": [{"at": 10, "action": "export", "serial": "5E6F7A8B", "recording": "REC00001.wav", "format": "mp3"},
+                           {"at": 20, "action": "export", "serial": "5E6F7A8B", "recording": "REC00002.wav"}]})");
+
+    advance (10);
+    EXPECT_EQ (starts, 1);
+    EXPECT_EQ (exporter.settings.get().extension, ".mp3");
+
+    advance (10);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "export at 20 ms: no recording \"REC00002.wav\" on that drive");
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return exporter.getState() == AudioExporter::State::Idle; }));
+}
+
+TEST_F (ScenarioRunnerTest, AnExportNeedsAKnownFormat)
+{
+    const auto recording = drives.getChildFile ("drives").getChildFile ("5E6F7A8B").getChildFile ("REC00001.wav");
+    ASSERT_TRUE (recording.getParentDirectory().createDirectory());
+    ASSERT_TRUE (recording.replaceWithText ("x"));
+    start (
+        R"({"actions": [{"at": 0, "action": "export", "serial": "5E6F7A8B", "recording": "REC00001.wav", "format": "ogg"}]})");
+
+    advance (0);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(), "export at 0 ms: expected \"format\": \"wav\" or \"mp3\"");
 }
 
 TEST (ScenarioRunner, KnowsOnlyItsOwnActions)

@@ -3,10 +3,15 @@
 #include "platform/LinuxHidBackend.h"
 #include "platform/LinuxHidConnection.h"
 #include "support/HidrawFixtureTree.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <deque>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -209,6 +214,31 @@ struct SocketPair
 
     void closeDeviceEnd() { ::close (std::exchange (fds[1], -1)); }
 
+    /** Sends packets of this size from the host end until there is no room; returns how many went. */
+    int fillHostSendBuffer (size_t packetSize)
+    {
+        const Bytes packet (packetSize, 0xEE);
+        int sent = 0;
+
+        while (::send (fds[0], packet.data(), packet.size(), MSG_DONTWAIT) == (ssize_t) packet.size())
+            ++sent;
+
+        EXPECT_TRUE (errno == EAGAIN || errno == EWOULDBLOCK);
+        return sent;
+    }
+
+    /** The "device" takes every report waiting for it; returns how many there were. */
+    int drain()
+    {
+        Bytes packet (4096);
+        int taken = 0;
+
+        while (::recv (fds[1], packet.data(), packet.size(), MSG_DONTWAIT) >= 0)
+            ++taken;
+
+        return taken;
+    }
+
     int fds[2] = {-1, -1};
 };
 
@@ -268,14 +298,142 @@ TEST (LinuxHidConnection, WritesTheWholeReportAsOnePacket)
 
 TEST (LinuxHidConnection, AGoneDeviceFailsAtOnce)
 {
+    ManualClock clock;
     SocketPair pair;
-    LinuxHidConnection connection (pair.takeHostEnd(), layout (61, 9, true));
+    LinuxHidConnection connection (pair.takeHostEnd(), layout (61, 9, true), clock);
     pair.closeDeviceEnd();
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     Bytes report (61);
     EXPECT_FALSE (connection.readReport (report.data(), 2000));
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+
+    const auto clockBefore = clock.getMilliseconds();
+    EXPECT_FALSE (connection.writeReport (report.data(), 9));
+    EXPECT_EQ (clock.getMilliseconds(), clockBefore) << "a write to a gone unit must not wait";
+}
+
+TEST (LinuxHidConnection, AWriteWithoutRoomGivesUpAtTheLimitAndLeavesTheConnectionUsable)
+{
+    ManualClock clock;
+    SocketPair pair;
+    const Bytes report{1, 0x51, 7, 0, 0, 0, 0, 0, 0};
+    const int queued = pair.fillHostSendBuffer (report.size());
+    ASSERT_GT (queued, 0);
+    LinuxHidConnection connection (pair.takeHostEnd(), layout (61, 9, true), clock);
+
+    const auto start = clock.getMilliseconds();
+    EXPECT_FALSE (connection.writeReport (report.data(), (int) report.size()));
+    EXPECT_EQ (clock.getMilliseconds() - start, (std::uint32_t) LinuxHidConnection::writeTimeoutMs);
+
+    // Once the unit takes reports again, the next write goes out whole and alone.
+    EXPECT_EQ (pair.drain(), queued) << "the write that gave up sent nothing";
+    ASSERT_TRUE (connection.writeReport (report.data(), (int) report.size()));
+    EXPECT_EQ (pair.receive(), report);
+}
+
+/** Units on socket pairs, opened as real LinuxHidConnections on the test's clock. */
+class SocketPairBackend : public HidBackend
+{
+public:
+    explicit SocketPairBackend (MillisecondClock& c) : clock (c) {}
+
+    SocketPair& addUnit (juce::uint16 productId, const juce::String& serial)
+    {
+        units.push_back ({productId, serial, std::make_unique<SocketPair>()});
+        return *units.back().pair;
+    }
+
+    std::vector<InterfaceInfo> enumerate (const ProductFilter&) override
+    {
+        std::vector<InterfaceInfo> found;
+
+        for (size_t i = 0; i < units.size(); ++i)
+        {
+            InterfaceInfo info;
+            info.vendorId = makerVendorId;
+            info.productId = units[i].productId;
+            info.path = juce::String ((int) i);
+            info.usagePage = HidDevices::vendorUsagePage;
+            info.serialNumber = units[i].serial;
+            found.push_back (info);
+        }
+
+        return found;
+    }
+
+    std::unique_ptr<HidConnection> open (const juce::String& path) override
+    {
+        auto& pair = *units.at ((size_t) path.getIntValue()).pair;
+        return std::make_unique<LinuxHidConnection> (pair.takeHostEnd(), layout (61, 9, true), clock);
+    }
+
+private:
+    struct Unit
+    {
+        juce::uint16 productId;
+        juce::String serial;
+        std::unique_ptr<SocketPair> pair;
+    };
+
+    MillisecondClock& clock;
+    std::deque<Unit> units;
+};
+
+int findId (const HidDevices& devices, const juce::String& serial)
+{
+    for (auto id : devices.getDeviceIds())
+        if (devices.getDeviceInfo (id)->serialNumber == serial)
+            return id;
+
+    return -1;
+}
+
+// Every transfer of every unit passes the transport's one lock: a unit that takes no reports may
+// hold the others up for the write limit, and no longer.
+TEST (LinuxHidConnection, AWedgedUnitHoldsOtherUnitsUpForTheWriteLimitAtMost)
+{
+    ManualClock clock;
+    auto backend = std::make_unique<SocketPairBackend> (clock);
+    auto& wedged = backend->addUnit (transmitterProductId, "WEDGED");
+    auto& healthy = backend->addUnit (receiverProductId, "HEALTHY");
+    ASSERT_GT (wedged.fillHostSendBuffer (9), 0);
+
+    HidDevices devices (std::move (backend), clock);
+    const int wedgedId = findId (devices, "WEDGED"), healthyId = findId (devices, "HEALTHY");
+    devices.open (wedgedId);
+    devices.open (healthyId);
+
+    const juce::uint8 payload[] = {0x51, 1};
+    const auto start = clock.getMilliseconds();
+    std::atomic<bool> wedgedWritten{true}, wedgedDone{false};
+    std::thread writer (
+        [&]
+        {
+            wedgedWritten = devices.writeReport (wedgedId, 1, payload, sizeof (payload));
+            wedgedDone = true;
+        });
+
+    // The writer holds the lock from before its clock first moves until it gives up.
+    const auto realDeadline = juce::Time::getMillisecondCounter() + 10000;
+    while (clock.getMilliseconds() == start && !wedgedDone && juce::Time::getMillisecondCounter() < realDeadline)
+        std::this_thread::yield();
+
+    if (clock.getMilliseconds() == start && !wedgedDone)
+    {
+        wedged.drain(); // lets a write stuck in the kernel finish, so that the thread can end
+        writer.join();
+        FAIL() << "the write to the wedged unit neither waited on the clock nor ended";
+    }
+
+    const bool healthyWritten = devices.writeReport (healthyId, 1, payload, sizeof (payload));
+    const auto heldUpFor = clock.getMilliseconds() - start;
+    writer.join();
+
+    EXPECT_FALSE (wedgedWritten);
+    EXPECT_LE (heldUpFor, (std::uint32_t) LinuxHidConnection::writeTimeoutMs);
+    ASSERT_TRUE (healthyWritten);
+    EXPECT_EQ (healthy.receive(), Bytes ({1, 0x51, 1, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST (LinuxHidConnection, ASilentDeviceTimesOutAfterTwoSeconds)

@@ -164,3 +164,47 @@ TEST (Property, LaterListenersSeeTheValueStoredWhenTheyAreCalled)
     device.unbind();
     slot.unbind();
 }
+
+TEST (Property, AFollowerMayOutliveItsSource)
+{
+    auto source = std::make_unique<Property<int>> (1);
+    Property<int> follower;
+    follower.bindTo (*source);
+    EXPECT_TRUE (follower.isBound());
+
+    source.reset();
+    EXPECT_FALSE (follower.isBound());
+    follower.set (2);
+    EXPECT_EQ (follower.get(), 2);
+    follower.unbind(); // and again when it is destroyed: neither may reach the freed source
+}
+
+// A screen deletes itself (and its Properties) from inside a listener of one of them: later
+// listeners are not called and the value is not written (ASan in CI catches a write).
+TEST (Property, AListenerDestroyingThePropertyEndsTheChange)
+{
+    struct Case
+    {
+        const char* name;
+        bool force;
+        bool fromChanging;
+        Log expected;
+    };
+
+    for (const auto& c : {Case{"set, from changing", false, true, {}},
+                          Case{"set, from changed", false, false, {"changing"}},
+                          Case{"forceSet, from changing", true, true, {}},
+                          Case{"forceSet, from changed", true, false, {"changing"}}})
+    {
+        auto property = std::make_unique<Property<juce::String>> ("old");
+        Log log;
+        auto& deleting = c.fromChanging ? property->changing : property->changed;
+        deleting.connect ([&] (juce::String) { property.reset(); });
+        property->changing.connect ([&] (juce::String) { log.push_back ("changing"); });
+        property->changed.connect ([&] (juce::String) { log.push_back ("changed"); });
+
+        c.force ? property->forceSet ("new") : property->set ("new");
+        EXPECT_EQ (property, nullptr) << c.name;
+        EXPECT_EQ (log, c.expected) << c.name;
+    }
+}

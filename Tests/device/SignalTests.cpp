@@ -116,3 +116,27 @@ TEST (Signal, CallbacksConnectedDuringEmissionRunInTheSameEmission)
     signal.emit (0);
     EXPECT_EQ (calls, std::vector<int> ({1, 2}));
 }
+
+// A screen closing itself from its own button's Signal deletes the Signal inside the emission.
+TEST (Signal, ACallbackDestroyingTheSignalEndsTheEmission)
+{
+    struct Owner
+    {
+        Signal<int> clicked;
+    };
+
+    auto owner = std::make_unique<Owner>();
+    std::vector<int> calls;
+    owner->clicked.connect (
+        [&] (int)
+        {
+            calls.push_back (1);
+            owner.reset();
+        });
+    owner->clicked.connect ([&] (int) { calls.push_back (2); });
+    owner->clicked.connect ([&] (int) { calls.push_back (3); });
+
+    EXPECT_FALSE (owner->clicked.emit (0));
+    EXPECT_EQ (calls, std::vector<int> ({1}));
+    EXPECT_EQ (owner, nullptr);
+}

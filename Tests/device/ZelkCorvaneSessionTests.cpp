@@ -149,6 +149,45 @@ TEST (ZelkCorvaneSession, ReleaseKeepsTheSerialAndDropsTheListenersOfTheListedSi
     EXPECT_EQ (calls, 0);
 }
 
+// A screen keeps the connection to the slot it listened to. Looking the slot up again by the old
+// id would find the shared empty slot once the unit has gone, and leave the listener on the real
+// slot for the next unit (ids are per Signal, so the empty slot's callback 1 would go instead).
+TEST (ZelkCorvaneSession, AScopedListenerLetsGoOfTheSlotItListenedTo)
+{
+    using Kinds = std::vector<int>; // Vel2::DeviceKind values, readable in failures
+    constexpr int none = (int) Vel2::DeviceKind::None, transmitterKind = (int) Vel2::DeviceKind::Transmitter;
+    SessionRig s;
+    auto& first = s.plug (transmitter ("0000AAAA"));
+    auto& slot = s.slotOf (first);
+    auto& empty = s.session->getDeviceSlot (-1);
+
+    struct Screen
+    {
+        Kinds& heard;
+        ScopedConnection type;
+    };
+
+    Kinds heardByScreen, heardByOthers, heardOnEmptySlot;
+    auto screen = std::make_unique<Screen> (Screen{heardByScreen, {}});
+    screen->type = slot.type.changed.connectScoped ([screen = screen.get()] (Vel2::DeviceKind k)
+                                                    { screen->heard.push_back ((int) k); });
+    slot.type.changed.connect ([&] (Vel2::DeviceKind k) { heardByOthers.push_back ((int) k); });
+    empty.type.changed.connect ([&] (Vel2::DeviceKind k) { heardOnEmptySlot.push_back ((int) k); });
+
+    first.unplug();
+    s.rig.devices.rescan();
+    screen.reset(); // the screen closes because its unit left
+
+    auto& second = s.plug (transmitter ("0000BBBB"));
+    ASSERT_EQ (&s.slotOf (second), &slot) << "the second unit takes the freed slot";
+
+    EXPECT_EQ (heardByScreen, Kinds{none});
+    EXPECT_EQ (heardByOthers, Kinds ({none, transmitterKind}));
+    EXPECT_EQ (slot.type.changed.getNumCallbacks(), 1);
+    EXPECT_EQ (empty.type.changed.getNumCallbacks(), 1);
+    EXPECT_TRUE (heardOnEmptySlot.empty());
+}
+
 TEST (ZelkCorvaneSession, SuspendedUnitsWaitUntilTheSuspensionEnds)
 {
     SessionRig s;

@@ -2,6 +2,7 @@
 
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
+#include "simulated/ScenarioSetUp.h"
 #include "support/SimulatedUnit.h"
 
 namespace
@@ -33,7 +34,9 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
 {
     static const std::map<juce::String, Action> functions{{"plug", &ScenarioRunner::plug},
                                                           {"unplug", &ScenarioRunner::unplug},
-                                                          {"appearance", &ScenarioRunner::setAppearance}};
+                                                          {"appearance", &ScenarioRunner::setAppearance},
+                                                          {"deleteRecordings", &ScenarioRunner::deleteRecordings},
+                                                          {"export", &ScenarioRunner::exportRecording}};
     return functions;
 }
 
@@ -84,6 +87,51 @@ void ScenarioRunner::finish (juce::Result result)
     running = false;
     stopTimer();
     finished (result);
+}
+
+juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
+{
+    const auto id = findDeviceId (arguments);
+
+    if (id == -1)
+        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+
+    auto& formatter = *targets.core.diskFormatter;
+    formatter.hidId.set (id);
+    formatter.start();
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
+{
+    const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+    const auto source = drive.getChildFile (arguments["recording"].toString());
+    const auto format = arguments.getProperty ("format", "wav").toString();
+
+    if (!source.existsAsFile() || arguments["recording"].toString().isEmpty())
+        return juce::Result::fail ("no recording \"" + arguments["recording"].toString() + "\" on that drive");
+
+    if (format != "wav" && format != "mp3")
+        return juce::Result::fail ("expected \"format\": \"wav\" or \"mp3\"");
+
+    auto& exporter = *targets.core.exporter;
+    exporter.settings.set ({"." + format, 48000.0, 320, 24});
+    const auto destination =
+        targets.drivesFolder.getSiblingFile ("exports").getChildFile (source.getFileNameWithoutExtension());
+    destination.getParentDirectory().createDirectory();
+    exporter.start ({{source.getFullPathName(), destination.getFullPathName(), {}, {}}});
+    return juce::Result::ok();
+}
+
+int ScenarioRunner::findDeviceId (const juce::var& arguments) const
+{
+    auto& session = *targets.core.session;
+
+    for (auto id : session.getOrderedDeviceIds())
+        if (session.getDeviceSlot (id).serialNumber == arguments["serial"].toString())
+            return id;
+
+    return -1;
 }
 
 juce::Result ScenarioRunner::withUnit (const juce::var& arguments, const std::function<void (SimulatedUnit&)>& change)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "simulated/Scenario.h"
 
 #include <juce_events/juce_events.h>
@@ -25,6 +25,8 @@ public:
     {
         AppCore& core;
         std::map<juce::String, SimulatedUnit*> units;
+        /** Where the transmitters' drives lie (ScenarioSetUp::getDriveFolder); exports go beside them. */
+        juce::File drivesFolder;
     };
 
     /** Called once: ok after the settle time that follows the last action, or the first action's error.
@@ -55,6 +57,11 @@ private:
     juce::Result plug (const juce::var& arguments);
     juce::Result unplug (const juce::var& arguments);
     juce::Result setAppearance (const juce::var& arguments);
+    juce::Result deleteRecordings (const juce::var& arguments);
+    juce::Result exportRecording (const juce::var& arguments);
+
+    /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
+    int findDeviceId (const juce::var& arguments) const;
 
     /** Changes the unit named by the action's "serial"; an error when there is none. */
     juce::Result withUnit (const juce::var& arguments, const std::function<void (SimulatedUnit&)>& change);

@@ -8,9 +8,9 @@
 
 namespace ScenarioSetUp
 {
-juce::File getDriveFolder (const juce::File& drivesFolder, const Scenario::Unit& unit)
+juce::File getDriveFolder (const juce::File& drivesFolder, const juce::String& serialNumber)
 {
-    return drivesFolder.getChildFile (unit.serialNumber);
+    return drivesFolder.getChildFile (serialNumber);
 }
 
 juce::Result writeDrives (const Scenario& scenario, const juce::File& drivesFolder, FakeFileCreationTime& creationTimes)
@@ -20,7 +20,7 @@ juce::Result writeDrives (const Scenario& scenario, const juce::File& drivesFold
         if (!unit.drive.has_value())
             continue;
 
-        const auto folder = getDriveFolder (drivesFolder, unit);
+        const auto folder = getDriveFolder (drivesFolder, unit.serialNumber);
 
         if (!folder.createDirectory())
             return juce::Result::fail ("cannot make the drive folder " + folder.getFullPathName());
@@ -60,7 +60,7 @@ addUnits (const Scenario& scenario, SimulatedHidBackend& bus, FakeVolumeFinder& 
                 [&] (SimulatedStorage& storage)
                 {
                     storage.volumes = &volumes;
-                    storage.folder = getDriveFolder (drivesFolder, unit);
+                    storage.folder = getDriveFolder (drivesFolder, unit.serialNumber);
                 });
 
         if (!unit.pluggedAtStart)

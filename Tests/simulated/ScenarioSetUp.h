@@ -13,7 +13,7 @@ class SimulatedUnit;
 namespace ScenarioSetUp
 {
 /** Where a transmitter's drive lies under the drives' folder. */
-juce::File getDriveFolder (const juce::File& drivesFolder, const Scenario::Unit& unit);
+juce::File getDriveFolder (const juce::File& drivesFolder, const juce::String& serialNumber);
 
 /** Writes every transmitter's recordings into its drive folder and sets their creation times; an error when one cannot
  * be written. */

@@ -46,7 +46,7 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
     ZelkCorvaneApplication::initialise (commandLine);
 
     runner = std::make_unique<ScenarioRunner> (scenario,
-                                               ScenarioRunner::Targets{*simulatedCore, units},
+                                               ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder()},
                                                [this] (juce::Result result) { scenarioFinished (result); });
     runner->start();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "platform/VolumeFinder.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/MillisecondClock.h"
 #include "platform/HidBackend.h"
+#include "platform/MillisecondClock.h"
 #include "support/SimulatedUnit.h"
 
 #include <memory>

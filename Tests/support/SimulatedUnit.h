@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 #include "support/SimulatedHandlerTable.h"
 
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-#include "device/MillisecondClock.h"
+#include "platform/MillisecondClock.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,0 +1,26 @@
+#include "ui/main/ProgressWindow.h"
+
+ProgressWindow::ProgressWindow()
+    : juce::DocumentWindow ({}, juce::Colour (0x00000000), 0, false),
+      content (std::make_unique<ProgressComponent> (style, showBar, progress))
+{
+    setUsingNativeTitleBar (false);
+    setContentNonOwned (content.get(), true);
+    // Here, not in the base class, so that the window gets this class's style flags.
+    addToDesktop();
+}
+
+ProgressWindow::~ProgressWindow()
+{
+    clearContentComponent();
+}
+
+int ProgressWindow::getDesktopWindowStyleFlags() const
+{
+    return juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasDropShadow;
+}
+
+void ProgressWindow::closeButtonPressed()
+{
+    content->pressButton();
+}
