@@ -10,6 +10,7 @@
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
+#include "platform/UserInstanceLock.h"
 
 #include <clocale>
 
@@ -32,7 +33,14 @@ const juce::String ZelkCorvaneApplication::getApplicationVersion()
 
 bool ZelkCorvaneApplication::moreThanOneInstanceAllowed()
 {
-    return false;
+    // JUCE's own lock is one file in /var/tmp for every account on the machine: one user's
+    // instance would hold back every other user's. The program keeps its own lock per user.
+    return true;
+}
+
+bool ZelkCorvaneApplication::keepsOneInstancePerUser()
+{
+    return true;
 }
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
@@ -40,6 +48,18 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     // The C library formats by the user's regional settings from now on, as dates and times do.
     // Set once, before any thread of the program exists (setlocale is not thread-safe).
     std::setlocale (LC_ALL, "");
+
+    // A second launch of the same user leaves the running instance as it is and ends at once.
+    if (keepsOneInstancePerUser())
+    {
+        instanceLock = std::make_unique<UserInstanceLock> (getApplicationName() + ".lock");
+
+        if (instanceLock->isHeldElsewhere())
+        {
+            quit();
+            return;
+        }
+    }
 
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
@@ -106,4 +126,5 @@ void ZelkCorvaneApplication::deleteServices()
     settings.reset();
     watcher.reset();
     terminationWatcher.reset();
+    instanceLock.reset();
 }

@@ -10,6 +10,7 @@ class OutputDeviceList;
 class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 class ThemeProbe;
+class UserInstanceLock;
 class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
@@ -23,13 +24,17 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override;
+    /** Always: JUCE's lock is one for the whole machine. keepsOneInstancePerUser() decides instead. */
+    bool moreThanOneInstanceAllowed() final;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
 
 protected:
+    /** Whether a launch ends at once while another instance of the same user runs: the program's rule. */
+    virtual bool keepsOneInstancePerUser();
+
     /** The sound outputs that the program follows: the machine's. */
     virtual std::unique_ptr<OutputDeviceList> createOutputDeviceList();
 
@@ -42,6 +47,7 @@ protected:
 private:
     void deleteServices();
 
+    std::unique_ptr<UserInstanceLock> instanceLock; // held until the program ends
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;

@@ -29,9 +29,9 @@ SimulatedApplication::SimulatedApplication() = default;
 
 SimulatedApplication::~SimulatedApplication() = default;
 
-bool SimulatedApplication::moreThanOneInstanceAllowed()
+bool SimulatedApplication::keepsOneInstancePerUser()
 {
-    return true;
+    return false;
 }
 
 void SimulatedApplication::initialise (const juce::String& commandLine)

@@ -28,11 +28,11 @@ public:
     SimulatedApplication();
     ~SimulatedApplication() override;
 
-    bool moreThanOneInstanceAllowed() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
 
 protected:
+    bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
     juce::File getSettingsHome() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
