@@ -874,11 +874,13 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 {
     simulated =
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
-    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
     FakeThemeProbe probe;
-    ZelkCorvaneApplication::MainWindow window ("Zelk Corvane", getCore(), getCore().settings, probe);
+    // Its own title: the launch test, on the same display, looks for the program's window by name.
+    ZelkCorvaneApplication::MainWindow window ("Space bar test", getCore(), getCore().settings, probe);
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
+    // After the window: its sidebar hands the selected transmitter's drive path to the scanner.
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
     getCore().contents->selectedIndex.set (0);
 
     window.toFront (true);

@@ -4,10 +4,27 @@
 #include "app/ApplicationSettings.h"
 #include "simulated/ScenarioSetUp.h"
 #include "support/SimulatedUnit.h"
+#include "ui/main/MainComponent.h"
 
 namespace
 {
 constexpr int pollIntervalMs = 10;
+
+/** The content of the program's main window; null before it shows. */
+MainComponent* findMainComponent()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
+                return main;
+
+    return nullptr;
+}
+
+juce::Result noUnitInUse (const juce::var& arguments)
+{
+    return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+}
 
 juce::uint32 getEndMs (const Scenario& scenario)
 {
@@ -36,7 +53,9 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"unplug", &ScenarioRunner::unplug},
                                                           {"appearance", &ScenarioRunner::setAppearance},
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
-                                                          {"export", &ScenarioRunner::exportRecording}};
+                                                          {"export", &ScenarioRunner::exportRecording},
+                                                          {"select", &ScenarioRunner::select},
+                                                          {"selectRecording", &ScenarioRunner::selectRecording}};
     return functions;
 }
 
@@ -94,7 +113,7 @@ juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
     const auto id = findDeviceId (arguments);
 
     if (id == -1)
-        return juce::Result::fail ("no unit in use with the serial \"" + arguments["serial"].toString() + "\"");
+        return noUnitInUse (arguments);
 
     auto& formatter = *targets.core.diskFormatter;
     formatter.hidId.set (id);
@@ -164,5 +183,33 @@ juce::Result ScenarioRunner::setAppearance (const juce::var& arguments)
         return juce::Result::fail ("expected \"value\": \"auto\", \"light\" or \"dark\"");
 
     targets.core.settings.appearance.set (*appearance);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::select (const juce::var& arguments)
+{
+    const auto id = arguments.hasProperty ("serial") ? findDeviceId (arguments) : -1;
+
+    if (arguments.hasProperty ("serial") && id == -1)
+        return noUnitInUse (arguments);
+
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    main->selectedDeviceId.set (id);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
+{
+    auto& contents = *targets.core.contents;
+    const auto index = (int) arguments["index"];
+
+    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntriesLocked().size())
+        return juce::Result::fail ("expected \"index\" of a listed recording");
+
+    contents.selectedIndex.set (index);
     return juce::Result::ok();
 }

@@ -59,6 +59,8 @@ private:
     juce::Result setAppearance (const juce::var& arguments);
     juce::Result deleteRecordings (const juce::var& arguments);
     juce::Result exportRecording (const juce::var& arguments);
+    juce::Result select (const juce::var& arguments);
+    juce::Result selectRecording (const juce::var& arguments);
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;

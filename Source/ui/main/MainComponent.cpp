@@ -57,7 +57,7 @@ void setButton (ProgressLookAndFeel& style, const char* text, juce::Colour colou
 MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSession, Property<bool>& busyProperty)
     : core (appCore), session (deviceSession), busy (busyProperty)
 {
-    sidebar = std::make_unique<juce::Component>();
+    sidebar = std::make_unique<SidebarPanel> (session, *core.contents, selectedDeviceId, settingsDeviceId);
     rightPanel = std::make_unique<juce::Component>();
     shadow = std::make_unique<Shadow>();
     progressWindow = std::make_unique<ProgressWindow>();

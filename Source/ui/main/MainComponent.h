@@ -5,6 +5,7 @@
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
 #include "device/Signal.h"
+#include "ui/devices/SidebarPanel.h"
 #include "ui/main/BusyWindows.h"
 #include "ui/main/ProgressWindow.h"
 #include "ui/widgets/FillComponent.h"
@@ -43,6 +44,7 @@ public:
     static std::unique_ptr<juce::Drawable> createDeviceBadge (const DeviceSlot& slot);
 
     ProgressWindow& getProgressWindow() { return *progressWindow; }
+    SidebarPanel& getSidebar() { return *sidebar; }
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -88,9 +90,8 @@ private:
     BusyWindows busyWindows{busy};
 
     // Children and windows, in order of creation; deleted in reverse.
-    // The sidebar and the right panel take their places here when they are built; until then
-    // these hold their space in the layout.
-    std::unique_ptr<juce::Component> sidebar;
+    // The right panel takes its place here when it is built; until then this holds its space.
+    std::unique_ptr<SidebarPanel> sidebar;
     std::unique_ptr<juce::Component> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;

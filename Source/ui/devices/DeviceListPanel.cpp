@@ -1,0 +1,44 @@
+#include "ui/devices/DeviceListPanel.h"
+
+#include "app/Palette.h"
+#include "device/ZelkCorvaneSession.h"
+
+DeviceListPanel::DeviceListPanel (ZelkCorvaneSession& deviceSession, Property<int>& selected, Property<int>& settings)
+    : session (deviceSession), selectedDeviceId (selected), settingsDeviceId (settings)
+{
+    setOpaque (true);
+    devicesConnection = session.devicesChanged.connectScoped ([this] (bool) { rebuild(); });
+    rebuild();
+}
+
+DeviceListPanel::~DeviceListPanel()
+{
+    devicesConnection.reset();
+    tiles.clear();
+}
+
+void DeviceListPanel::rebuild()
+{
+    tiles.clear();
+    auto y = 0;
+
+    for (auto id : session.getOrderedDeviceIds())
+    {
+        auto& slot = session.getDeviceSlot (id);
+
+        if (!slot.present.get())
+            continue;
+
+        auto* tile = tiles.add (std::make_unique<ZelkCorvaneDevice> (slot, selectedDeviceId, settingsDeviceId));
+        tile->setBounds (0, y, width, tileHeight);
+        addAndMakeVisible (tile);
+        y += rowHeight;
+    }
+
+    setSize (width, y);
+}
+
+void DeviceListPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (getColour (21));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "device/Property.h"
+#include "device/ScopedConnection.h"
+#include "ui/devices/ZelkCorvaneDevice.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ZelkCorvaneSession;
+
+/**
+    A tile for every present unit, transmitters first, each group by ascending id, one row of
+    rowHeight pixels each (a tile and a 1-pixel gap). Every change to the set of units builds all
+    tiles again. The sidebar shows it through its viewport. Message thread only.
+*/
+class DeviceListPanel : public juce::Component
+{
+public:
+    static constexpr int width = 276, tileHeight = 90, rowHeight = 91;
+
+    DeviceListPanel (ZelkCorvaneSession& session, Property<int>& selectedDeviceId, Property<int>& settingsDeviceId);
+    ~DeviceListPanel() override;
+
+    int getNumTiles() const { return tiles.size(); }
+    ZelkCorvaneDevice* getTile (int index) const { return tiles[index]; }
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    void rebuild();
+
+    ZelkCorvaneSession& session;
+    Property<int>& selectedDeviceId;
+    Property<int>& settingsDeviceId;
+    juce::OwnedArray<ZelkCorvaneDevice> tiles;
+    ScopedConnection devicesConnection;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceListPanel)
+};

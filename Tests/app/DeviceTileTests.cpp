@@ -1,0 +1,437 @@
+#include "app/Fonts.h"
+#include "device/Vel2Tx.h"
+#include "support/AppearanceGuard.h"
+#include "support/MessagePump.h"
+#include "support/SimulatedParameters.h"
+#include "support/SimulatedUnitsCore.h"
+#include "support/SyntheticMouse.h"
+#include "ui/devices/ZelkCorvaneDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Puts the framework's mouse-button state back when the test ends. */
+struct MouseButtonsGuard
+{
+    ~MouseButtonsGuard() { juce::ModifierKeys::currentModifiers = {}; }
+
+    static void hold (bool down)
+    {
+        juce::ModifierKeys::currentModifiers =
+            down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+    }
+};
+
+/** Tiles of a simulated transmitter (unit 0) and receiver (unit 1), sized as the list sizes them. */
+class DeviceTileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        simulated = std::make_unique<SimulatedUnitsCore> (
+            std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter(), SimulatedUnit::receiver()});
+        transmitterTile = makeTile (0);
+        receiverTile = makeTile (1);
+    }
+
+    void TearDown() override
+    {
+        transmitterTile.reset();
+        receiverTile.reset();
+        simulated.reset();
+    }
+
+    std::unique_ptr<ZelkCorvaneDevice> makeTile (std::size_t unit)
+    {
+        auto tile = std::make_unique<ZelkCorvaneDevice> (slotOf (unit), selectedDeviceId, settingsDeviceId);
+        tile->setSize (276, 90);
+        tile->setVisible (true);
+        return tile;
+    }
+
+    DeviceSlot& slotOf (std::size_t unit) { return simulated->getCore().session->getDeviceSlot (idOf (unit)); }
+    int idOf (std::size_t unit) const { return simulated->idOf (unit); }
+
+    /** The values of the pulse parameter that the simulated transmitter received, in order. */
+    std::vector<int> pulseWrites() const
+    {
+        std::vector<int> values;
+
+        for (const auto& write : SimulatedParameters (*simulated->units[0]).getWrites (Vel2Tx::Param::pulse))
+            values.push_back (write.value.at (0));
+
+        return values;
+    }
+
+    /** The name the unit last received, without its padding. */
+    juce::String lastNameWritten() const
+    {
+        const auto writes = SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name);
+
+        if (writes.empty())
+            return "(none)";
+
+        const auto& bytes = writes.back().value;
+        return juce::String::fromUTF8 ((const char*) bytes.data(),
+                                       (int) strnlen ((const char*) bytes.data(), bytes.size()));
+    }
+
+    void pressPicture (ZelkCorvaneDevice& tile)
+    {
+        MouseButtonsGuard::hold (true);
+        tile.mouseDown (makeMouseEvent (tile.getPictureButton(), {20.0f, 20.0f}));
+    }
+
+    void releasePicture (ZelkCorvaneDevice& tile)
+    {
+        MouseButtonsGuard::hold (false);
+        tile.mouseUp (makeMouseEvent (tile.getPictureButton(), {20.0f, 20.0f}, {}));
+    }
+
+    Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
+    MouseButtonsGuard mouseButtons;
+    std::unique_ptr<SimulatedUnitsCore> simulated;
+    std::unique_ptr<ZelkCorvaneDevice> transmitterTile, receiverTile;
+};
+
+TEST_F (DeviceTileTest, LaysOutTheStandardTile)
+{
+    selectedDeviceId.set (idOf (0)); // shows the gear
+    auto& tile = *transmitterTile;
+
+    EXPECT_EQ (tile.getPictureButton().getBounds(), juce::Rectangle<int> (15, 15, 55, 60));
+    EXPECT_EQ (tile.getNameLabel().getBounds(), juce::Rectangle<int> (70, 20, 191, 16));
+    EXPECT_EQ (tile.getVersionLabel().getBounds(), juce::Rectangle<int> (70, 36, 191, 16));
+    EXPECT_EQ (tile.getBattery().getBounds(), juce::Rectangle<int> (75, 55, 20, 12));
+    EXPECT_EQ (tile.getSettingsButton().getBounds(), juce::Rectangle<int> (96, 50, 24, 22));
+    EXPECT_EQ (tile.getSelectButton().getBounds(), juce::Rectangle<int> (241, 35, 15, 20));
+
+    // The badge follows the name's text at a gap of 10 pixels.
+    const auto textWidth =
+        (int) std::ceil (makeFont (FontStyle::bold, 14.0f).getStringWidthFloat (tile.getNameLabel().getText()));
+    EXPECT_EQ (tile.getBadgeBox(), juce::Rectangle<int> (70 + textWidth + 10, 20, 30, 16));
+}
+
+TEST_F (DeviceTileTest, ShowsTheNameAndTheFirmwareVersion)
+{
+    EXPECT_EQ (transmitterTile->getVersionLabel().getText(), juce::translate ("Firmware") + " v1.6.8");
+    EXPECT_EQ (transmitterTile->getNameLabel().getText(), slotOf (0).name.get());
+}
+
+TEST_F (DeviceTileTest, ANameFromTheUnitMovesTheBadge)
+{
+    slotOf (0).name.set ("A");
+    const auto shortBadge = transmitterTile->getBadgeBox().getX();
+    slotOf (0).name.set ("A much longer name");
+
+    EXPECT_EQ (transmitterTile->getNameLabel().getText(), "A much longer name");
+    EXPECT_GT (transmitterTile->getBadgeBox().getX(), shortBadge + 50);
+}
+
+// --- The identify pulse ---------------------------------------------------------------------------
+
+TEST_F (DeviceTileTest, AShortClickFlashesUntilTheTimerEndsIt)
+{
+    auto& tile = *transmitterTile;
+
+    pressPicture (tile);
+    EXPECT_TRUE (slotOf (0).pulse.get());
+    EXPECT_TRUE (tile.isTimerRunning());
+    EXPECT_EQ (tile.getTimerInterval(), ZelkCorvaneDevice::pulseMs);
+    EXPECT_EQ (selectedDeviceId.get(), idOf (0));
+
+    releasePicture (tile); // within the 1100 ms: the flash goes on
+    EXPECT_TRUE (slotOf (0).pulse.get());
+
+    tile.timerCallback();
+    EXPECT_FALSE (slotOf (0).pulse.get());
+    EXPECT_FALSE (tile.isTimerRunning());
+    EXPECT_EQ (pulseWrites(), (std::vector<int>{1, 0}));
+}
+
+// The release's event says that no time passed since the press (X11 stamps events on its own
+// clock); the timer has fired, so the release ends the flash all the same.
+TEST_F (DeviceTileTest, AHoldFlashesUntilTheRelease)
+{
+    auto& tile = *transmitterTile;
+
+    pressPicture (tile);
+    tile.timerCallback(); // 1100 ms later, the button still down
+    EXPECT_TRUE (slotOf (0).pulse.get());
+    EXPECT_FALSE (tile.isTimerRunning());
+
+    releasePicture (tile);
+    EXPECT_FALSE (slotOf (0).pulse.get());
+    EXPECT_EQ (pulseWrites(), (std::vector<int>{1, 0}));
+}
+
+TEST_F (DeviceTileTest, ASecondPressRestartsTheTimerAndKeepsTheFlash)
+{
+    auto& tile = *transmitterTile;
+    pressPicture (tile);
+    releasePicture (tile);
+
+    pressPicture (tile);
+    releasePicture (tile);
+
+    EXPECT_TRUE (slotOf (0).pulse.get());
+    EXPECT_TRUE (tile.isTimerRunning());
+    EXPECT_EQ (pulseWrites(), (std::vector<int>{1}));
+}
+
+TEST_F (DeviceTileTest, ATileThatGoesDuringAHoldEndsTheFlash)
+{
+    pressPicture (*transmitterTile);
+    transmitterTile.reset();
+
+    EXPECT_FALSE (slotOf (0).pulse.get());
+    EXPECT_EQ (pulseWrites(), (std::vector<int>{1, 0}));
+}
+
+TEST_F (DeviceTileTest, AReceiversPictureAndTheTileBackgroundOnlySelect)
+{
+    pressPicture (*receiverTile);
+    releasePicture (*receiverTile);
+    EXPECT_EQ (selectedDeviceId.get(), idOf (1));
+    EXPECT_FALSE (receiverTile->isTimerRunning());
+
+    transmitterTile->mouseDown (makeMouseEvent (*transmitterTile, {150.0f, 80.0f}));
+    EXPECT_EQ (selectedDeviceId.get(), idOf (0));
+    EXPECT_FALSE (slotOf (0).pulse.get());
+    EXPECT_TRUE (pulseWrites().empty());
+}
+
+// Presses on the version and the battery reach the tile; the name takes its own (for editing).
+TEST_F (DeviceTileTest, OnlyTheNameAndTheButtonsKeepPressesFromTheTile)
+{
+    auto& tile = *transmitterTile;
+    const auto centreOf = [] (juce::Component& c) { return c.getBounds().getCentre(); };
+
+    EXPECT_EQ (tile.getComponentAt (centreOf (tile.getVersionLabel())), &tile);
+    EXPECT_EQ (tile.getComponentAt (centreOf (tile.getBattery())), &tile);
+    EXPECT_EQ (tile.getComponentAt (centreOf (tile.getNameLabel())), &tile.getNameLabel());
+    EXPECT_EQ (tile.getComponentAt (centreOf (tile.getSelectButton())), &tile.getSelectButton());
+}
+
+// --- Buttons ----------------------------------------------------------------------------------------
+
+struct ButtonsCase
+{
+    const char* label;
+    int selectedUnit; // -1 none
+    bool transmitterGear, transmitterChevron, receiverGear, receiverChevron;
+
+    friend void PrintTo (const ButtonsCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class TileButtons : public DeviceTileTest, public ::testing::WithParamInterface<ButtonsCase>
+{
+};
+
+TEST_P (TileButtons, GearOnlyOnTheSelectedTransmitterChevronOnEveryOtherTile)
+{
+    const auto& c = GetParam();
+    selectedDeviceId.set (c.selectedUnit < 0 ? -1 : idOf ((std::size_t) c.selectedUnit));
+
+    EXPECT_EQ (transmitterTile->getSettingsButton().isVisible(), c.transmitterGear);
+    EXPECT_EQ (transmitterTile->getSelectButton().isVisible(), c.transmitterChevron);
+    EXPECT_EQ (receiverTile->getSettingsButton().isVisible(), c.receiverGear);
+    EXPECT_EQ (receiverTile->getSelectButton().isVisible(), c.receiverChevron);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          TileButtons,
+                          ::testing::Values (ButtonsCase{"NoneSelected", -1, false, true, false, true},
+                                             ButtonsCase{"TransmitterSelected", 0, true, false, false, true},
+                                             ButtonsCase{"ReceiverSelected", 1, false, true, false, false}),
+                          [] (const auto& info) { return std::string (info.param.label); });
+
+TEST_F (DeviceTileTest, TheGearOpensTheSettingsAndTheChevronSelects)
+{
+    receiverTile->buttonClicked (&receiverTile->getSelectButton());
+    EXPECT_EQ (selectedDeviceId.get(), idOf (1));
+
+    selectedDeviceId.set (idOf (0));
+    transmitterTile->buttonClicked (&transmitterTile->getSettingsButton());
+    EXPECT_EQ (settingsDeviceId.get(), idOf (0));
+    EXPECT_EQ (selectedDeviceId.get(), idOf (0));
+}
+
+// The shared empty slot stands for a unit that has gone: no picture, and no selection.
+TEST_F (DeviceTileTest, ControlsOfAUnitThatHasGoneWriteNothing)
+{
+    auto tile = std::make_unique<ZelkCorvaneDevice> (
+        simulated->getCore().session->getDeviceSlot (-1), selectedDeviceId, settingsDeviceId);
+    tile->setSize (276, 90);
+
+    tile->buttonClicked (&tile->getSelectButton());
+    tile->mouseDown (makeMouseEvent (*tile, {150.0f, 80.0f}));
+
+    EXPECT_EQ (selectedDeviceId.get(), -1);
+    EXPECT_FALSE (tile->getPictureButton().isShowing());
+}
+
+// --- The name ----------------------------------------------------------------------------------------
+
+class TileNameEditing : public DeviceTileTest
+{
+protected:
+    juce::TextEditor& openEditor()
+    {
+        auto& label = transmitterTile->getNameLabel();
+        label.showEditor();
+        auto* editor = label.getCurrentTextEditor();
+        EXPECT_NE (editor, nullptr);
+        return *editor;
+    }
+
+    void type (juce::TextEditor& editor, const juce::String& text)
+    {
+        editor.selectAll();
+        editor.insertTextAtCaret (text);
+    }
+
+    /** Presses a key in the editor; its Return and Escape reach the label as posted messages. */
+    static void press (juce::TextEditor& editor, int key)
+    {
+        editor.keyPressed (juce::KeyPress (key));
+        MessagePump::dispatchPending();
+    }
+};
+
+struct NameCase
+{
+    const char* label;
+    const char* typed;
+    const char* kept; // by the editor, the slot and the unit
+
+    friend void PrintTo (const NameCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class TileNames : public TileNameEditing, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+// The editor takes only what the unit keeps, so the name on the screen is the name on the unit.
+TEST_P (TileNames, ReturnWritesWhatTheUnitKeeps)
+{
+    const auto& c = GetParam();
+    auto& editor = openEditor();
+
+    type (editor, juce::String::fromUTF8 (c.typed));
+    press (editor, juce::KeyPress::returnKey);
+
+    EXPECT_EQ (slotOf (0).name.get(), c.kept);
+    EXPECT_EQ (transmitterTile->getNameLabel().getText(), c.kept);
+    EXPECT_EQ (lastNameWritten(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    TileNames,
+    ::testing::Values (NameCase{"Plain", "Stage left", "Stage left"},
+                       NameCase{"TwentyOneCharacters", "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU"},
+                       NameCase{"TheTwentySecondIsRefused", "ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRSTU"},
+                       NameCase{"NonAsciiIsRefused",
+                                "B\xc3\xbchne \xe2\x82\xac"
+                                "1",
+                                "Bhne 1"},
+                       NameCase{"EmptiedBecomesTheProductName", "", "Veltra II"}),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+TEST_F (TileNameEditing, EscapeKeepsTheOldName)
+{
+    slotOf (0).name.set ("Podium");
+    const auto writesBefore = SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name).size();
+    auto& editor = openEditor();
+
+    // Without a change message: the label, which has no keyboard focus here, would take that as a commit.
+    editor.setText ("Something else", false);
+    press (editor, juce::KeyPress::escapeKey);
+
+    EXPECT_EQ (slotOf (0).name.get(), "Podium");
+    EXPECT_EQ (transmitterTile->getNameLabel().getText(), "Podium");
+    EXPECT_EQ (SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name).size(), writesBefore);
+}
+
+// --- Battery and colours ---------------------------------------------------------------------------
+
+struct BatteryCase
+{
+    int level;
+    float fillWidth; // in the tile's 20 x 12 indicator
+
+    friend void PrintTo (const BatteryCase& c, std::ostream* out) { *out << "level " << c.level; }
+};
+
+class BatteryFill : public ::testing::TestWithParam<BatteryCase>
+{
+};
+
+TEST_P (BatteryFill, CoversTheLevelsShareOfTheInside)
+{
+    const auto area = ZelkCorvaneDevice::BatteryIndicator::getFillArea (GetParam().level, 20, 12);
+
+    EXPECT_FLOAT_EQ (area.getWidth(), GetParam().fillWidth);
+
+    if (GetParam().level != 0)
+    {
+        EXPECT_EQ (area, juce::Rectangle<float> (2.0f, 2.0f, GetParam().fillWidth, 8.0f));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          BatteryFill,
+                          ::testing::Values (BatteryCase{0, 0.0f}, BatteryCase{50, 7.0f}, BatteryCase{100, 14.0f}),
+                          [] (const auto& info) { return "Level" + std::to_string (info.param.level); });
+
+TEST_F (DeviceTileTest, TheBatteryDrawsItsLevelInGreen)
+{
+    const juce::Colour green (0xff65c979);
+    Property<juce::uint8> level{50};
+    ZelkCorvaneDevice::BatteryIndicator battery (level);
+    battery.setSize (20, 12);
+
+    const auto half = battery.createComponentSnapshot (battery.getLocalBounds());
+    EXPECT_EQ (half.getPixelAt (5, 6), green);
+    EXPECT_NE (half.getPixelAt (13, 6), green);
+
+    level.set (0);
+    EXPECT_NE (battery.createComponentSnapshot (battery.getLocalBounds()).getPixelAt (5, 6), green);
+}
+
+/** Whether the area holds a nearly opaque pixel of about this colour (the ink is anti-aliased). */
+bool hasInk (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ink)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+
+            if (pixel.getAlpha() > 0xf0 && std::abs (pixel.getBrightness() - ink.getBrightness()) < 0.05f)
+                return true;
+        }
+
+    return false;
+}
+
+TEST_F (DeviceTileTest, ChevronAndBadgeTurnFromWhiteToBlackWithTheAppearance)
+{
+    AppearanceGuard dark (true);
+    auto tile = makeTile (0);
+    const auto chevronArea = tile->getSelectButton().getBounds();
+    const auto badgeArea = tile->getBadgeBox();
+
+    auto image = tile->createComponentSnapshot (tile->getLocalBounds());
+    EXPECT_TRUE (hasInk (image, chevronArea, juce::Colours::white));
+    EXPECT_TRUE (hasInk (image, badgeArea, juce::Colours::white));
+
+    darkAppearance = false;
+    tile->sendLookAndFeelChange();
+    image = tile->createComponentSnapshot (tile->getLocalBounds());
+    EXPECT_TRUE (hasInk (image, chevronArea, juce::Colours::black));
+    EXPECT_TRUE (hasInk (image, badgeArea, juce::Colours::black));
+    EXPECT_FALSE (hasInk (image, chevronArea, juce::Colours::white));
+}
+} // namespace

@@ -1,0 +1,297 @@
+#include "app/Palette.h"
+#include "audio/ZelkCorvaneContents.h"
+#include "support/AppearanceGuard.h"
+#include "support/SimulatedUnitsCore.h"
+#include "support/SyntheticMouse.h"
+#include "ui/devices/SidebarPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The sidebar on the core of simulated units, 276 x 640, with selection Properties of its own. */
+class SidebarPanelTest : public ::testing::Test
+{
+protected:
+    void start (const std::vector<SimulatedUnit::Settings>& units)
+    {
+        simulated = std::make_unique<SimulatedUnitsCore> (units);
+        sidebar = std::make_unique<SidebarPanel> (
+            *getCore().session, *getCore().contents, selectedDeviceId, settingsDeviceId);
+        sidebar->setSize (276, 640);
+        folderConnection = getCore().contents->folder.changed.connectScoped ([this] (const juce::String& folder)
+                                                                             { foldersGiven.push_back (folder); });
+    }
+
+    void TearDown() override
+    {
+        folderConnection.reset();
+        sidebar.reset();
+        simulated.reset();
+    }
+
+    AppCore& getCore() { return simulated->getCore(); }
+    int idOf (std::size_t unit) const { return simulated->idOf (unit); }
+    DeviceSlot& slotOf (std::size_t unit) { return getCore().session->getDeviceSlot (idOf (unit)); }
+    void select (std::size_t unit) { selectedDeviceId.set (idOf (unit)); }
+
+    /** The ids of the listed tiles, top to bottom; -2 for a tile off its row. */
+    std::vector<int> listedIds()
+    {
+        std::vector<int> ids;
+        auto& list = sidebar->getDeviceList();
+
+        for (int i = 0; i < list.getNumTiles(); ++i)
+        {
+            const auto* tile = list.getTile (i);
+            ids.push_back (tile->getY() == DeviceListPanel::rowHeight * i ? tile->getSlot().hidId : -2);
+        }
+
+        return ids;
+    }
+
+    Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
+    std::unique_ptr<SimulatedUnitsCore> simulated;
+    std::unique_ptr<SidebarPanel> sidebar;
+    std::vector<juce::String> foldersGiven;
+    ScopedConnection folderConnection;
+};
+
+// --- What the column shows -----------------------------------------------------------------------
+
+struct ColumnCase
+{
+    const char* label;
+    std::vector<SimulatedUnit::Settings> units;
+    int selected;     // unit index, -1 none
+    const char* hint; // empty: hidden
+    bool recordings;
+    int others; // -1: the bottom row is hidden
+    const char* sentence;
+
+    friend void PrintTo (const ColumnCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class SidebarColumn : public SidebarPanelTest, public ::testing::WithParamInterface<ColumnCase>
+{
+};
+
+TEST_P (SidebarColumn, ShowsHintRecordingsAndOtherUnits)
+{
+    const auto& c = GetParam();
+    start (c.units);
+
+    if (c.selected >= 0)
+        select ((std::size_t) c.selected);
+
+    EXPECT_EQ (sidebar->getHint().isVisible(), juce::String (c.hint).isNotEmpty());
+
+    if (sidebar->getHint().isVisible())
+    {
+        EXPECT_EQ (sidebar->getHint().getText(), juce::translate (c.hint));
+    }
+
+    EXPECT_EQ (sidebar->getRecordingList().isVisible(), c.recordings);
+    EXPECT_EQ (sidebar->getOtherDevices().isVisible(), c.others >= 0);
+
+    if (c.others >= 0)
+    {
+        EXPECT_EQ (sidebar->getOtherDevices().getOtherCount(), c.others);
+        EXPECT_EQ (sidebar->getOtherDevices().getSentence(), juce::translate (c.sentence));
+    }
+}
+
+const auto tx = [] (const char* serial) { return SimulatedUnit::transmitter (serial); };
+const auto rx = [] (const char* serial) { return SimulatedUnit::receiver (serial); };
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    SidebarColumn,
+    ::testing::Values (ColumnCase{"NothingSelected", {tx ("A1"), rx ("B1")}, -1, "", false, -1, ""},
+                       ColumnCase{"LoneReceiverAsksToConnectATransmitter",
+                                  {rx ("B1")},
+                                  0,
+                                  "Please connect a transmitter (TX) to view recordings",
+                                  false,
+                                  -1,
+                                  ""},
+                       ColumnCase{"ReceiverBesideATransmitterAsksToSelectIt",
+                                  {tx ("A1"), rx ("B1")},
+                                  1,
+                                  "Please select a transmitter (TX) to view recordings",
+                                  false,
+                                  1,
+                                  "other device connected"},
+                       ColumnCase{"TransmitterShowsItsRecordings", {tx ("A1")}, 0, "", true, -1, ""},
+                       ColumnCase{
+                           "TwoOthers", {tx ("A1"), rx ("B1"), rx ("B2")}, 0, "", true, 2, "other devices connected"}),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+TEST_F (SidebarPanelTest, ListsTransmittersThenReceiversEachByAscendingId)
+{
+    start ({rx ("B1"), tx ("A1"), rx ("B2"), tx ("A2"), tx ("A3")});
+    std::vector<int> transmitters{idOf (1), idOf (3), idOf (4)}, receivers{idOf (0), idOf (2)};
+    std::sort (transmitters.begin(), transmitters.end());
+    std::sort (receivers.begin(), receivers.end());
+    transmitters.insert (transmitters.end(), receivers.begin(), receivers.end());
+
+    EXPECT_EQ (listedIds(), transmitters);
+    EXPECT_EQ (sidebar->getDeviceList().getHeight(), 455);
+    EXPECT_EQ (sidebar->getDeviceList().getTile (4)->getBounds(), juce::Rectangle<int> (0, 364, 276, 90));
+}
+
+TEST_F (SidebarPanelTest, CollapsesToTheSelectedTileAndBackWhenTheBottomRowIsPressed)
+{
+    start ({tx ("A1"), tx ("A2"), rx ("B1")});
+    auto& viewport = sidebar->getViewport();
+    EXPECT_EQ (viewport.getBounds(), juce::Rectangle<int> (0, 0, 276, 640));
+
+    selectedDeviceId.set (getCore().session->getOrderedDeviceIds().at (2)); // the receiver, third in the list
+    EXPECT_EQ (viewport.getBounds(), juce::Rectangle<int> (0, 0, 276, 91));
+    EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 182));
+    EXPECT_EQ (sidebar->getHint().getBounds(), juce::Rectangle<int> (25, 91, 226, 80));
+    EXPECT_EQ (sidebar->getOtherDevices().getBounds(), juce::Rectangle<int> (0, 560, 276, 80));
+    EXPECT_FALSE (viewport.isVerticalScrollBarShown());
+
+    selectedDeviceId.set (getCore().session->getOrderedDeviceIds().at (0));
+    EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
+    EXPECT_EQ (sidebar->getRecordingList().getBounds(), juce::Rectangle<int> (0, 91, 276, 469));
+
+    auto& row = sidebar->getOtherDevices();
+    row.mouseDown (makeMouseEvent (row, {200.0f, 40.0f}));
+    EXPECT_EQ (selectedDeviceId.get(), -1);
+    EXPECT_EQ (viewport.getBounds(), juce::Rectangle<int> (0, 0, 276, 640));
+    EXPECT_TRUE (viewport.isVerticalScrollBarShown());
+}
+
+TEST_F (SidebarPanelTest, TheBottomRowCentresItsSentenceAfterTheBadge)
+{
+    start ({tx ("A1"), rx ("B1")});
+    select (0);
+    const auto& row = sidebar->getOtherDevices();
+    const auto sentence = row.getSentenceBounds();
+
+    EXPECT_EQ (sentence.getX(), 72);
+    EXPECT_EQ (sentence.getWidth(), 276 - 72);
+    EXPECT_NEAR (sentence.getCentreY(), 40, 1);
+}
+
+/** Whether the pixel is this colour, give or take the rounding of the blending. */
+bool isAbout (juce::Colour pixel, juce::Colour expected)
+{
+    return std::abs (pixel.getRed() - expected.getRed()) <= 2 &&
+           std::abs (pixel.getGreen() - expected.getGreen()) <= 2 &&
+           std::abs (pixel.getBlue() - expected.getBlue()) <= 2;
+}
+
+TEST_F (SidebarPanelTest, TheBottomRowDrawsALeftPointingChevronAndTheCountBadge)
+{
+    AppearanceGuard light;
+    start ({tx ("A1"), rx ("B1")});
+    auto& row = sidebar->getOtherDevices();
+    row.setSize (276, 80);
+    const auto image = row.createComponentSnapshot (row.getLocalBounds());
+    const auto ink = getColour (5), background = getColour (6);
+
+    // The chevron's tip is on the left (x about 29), its open side on the right (x about 41).
+    EXPECT_TRUE (isAbout (image.getPixelAt (31, 40), ink));
+    EXPECT_TRUE (isAbout (image.getPixelAt (39, 40), background));
+    // The badge: a circle of 22 from x 50, the digit in its middle.
+    EXPECT_TRUE (isAbout (image.getPixelAt (53, 40), ink));
+    EXPECT_TRUE (isAbout (image.getPixelAt (61, 26), background));
+    EXPECT_TRUE (isAbout (image.getPixelAt (20, 40), background));
+}
+
+// --- The selected transmitter's drive -------------------------------------------------------------
+
+TEST_F (SidebarPanelTest, SelectingATransmitterAsksForItsDriveAndFollowsThePath)
+{
+    start ({tx ("A1"), rx ("B1")});
+    slotOf (0).massStorageState.set (MassStorageState::Error);
+
+    select (0);
+    EXPECT_EQ (slotOf (0).massStorageState.get(), MassStorageState::Mounted);
+    const auto path = slotOf (0).drivePath.get();
+
+    slotOf (0).drivePath.set ("/media/drive");
+    EXPECT_EQ (foldersGiven, (std::vector<juce::String>{path, "/media/drive"}));
+
+    // Leaving the transmitter leaves its drive requested and stops following it.
+    select (1);
+    slotOf (0).drivePath.set ("/media/other");
+    EXPECT_EQ (slotOf (0).massStorageState.get(), MassStorageState::Mounted);
+    EXPECT_EQ (foldersGiven.size(), 2u);
+}
+
+TEST_F (SidebarPanelTest, ReselectingATransmitterRescansItsUnchangedFolder)
+{
+    start ({tx ("A1"), rx ("B1")});
+    select (0);
+    slotOf (0).drivePath.set ("/media/drive");
+    foldersGiven.clear();
+
+    selectedDeviceId.set (-1);
+    select (0);
+
+    EXPECT_EQ (foldersGiven, (std::vector<juce::String>{"/media/drive"}));
+}
+
+// The listener on the drive path comes off the slot it was put on, also when the unit has left
+// and its old id finds only the empty slot; a unit plugged into that slot then moves nothing.
+TEST_F (SidebarPanelTest, AUnitInTheSlotOfTheSelectedOneThatLeftIsNotFollowed)
+{
+    start ({tx ("A1"), rx ("B1"), rx ("B2")});
+    auto& slot = slotOf (0);
+    const auto listenersBefore = slot.drivePath.changed.getNumCallbacks();
+    select (0);
+    ASSERT_EQ (slot.drivePath.changed.getNumCallbacks(), listenersBefore + 1);
+
+    // The unit leaves while its drive is awaited; the session's storage timer gives it up.
+    const auto leaving = idOf (0);
+    simulated->unplug (0);
+    getCore().session->resync (leaving);
+    ASSERT_EQ (slot.hidId, -1);
+    selectedDeviceId.set (-1); // as the main component's rule does with two units left
+    EXPECT_EQ (slot.drivePath.changed.getNumCallbacks(), listenersBefore);
+
+    simulated->plugIn (tx ("A2"));
+    ASSERT_EQ (&slotOf (3), &slot);
+    foldersGiven.clear();
+    slot.drivePath.set ("/media/another");
+
+    EXPECT_TRUE (foldersGiven.empty());
+}
+
+TEST_F (SidebarPanelTest, NothingReachesTheSidebarAfterItIsGone)
+{
+    start ({tx ("A1"), rx ("B1")});
+    select (0);
+    auto& slot = slotOf (0);
+    auto& session = *getCore().session;
+    const auto count = [&]
+    {
+        return std::vector<int>{slot.drivePath.changed.getNumCallbacks(),
+                                slot.name.changed.getNumCallbacks(),
+                                slot.battery.changed.getNumCallbacks(),
+                                session.devicesChanged.getNumCallbacks(),
+                                selectedDeviceId.changed.getNumCallbacks(),
+                                selectedDeviceId.changing.getNumCallbacks(),
+                                getCore().contents->itemsChanged.getNumCallbacks()};
+    };
+    const auto withSidebar = count();
+
+    sidebar.reset();
+
+    // On the session: the sidebar, its list and its bottom row. On the selection: the sidebar and
+    // the two tiles. On the slot: the sidebar's drive path, the tile's name and battery.
+    EXPECT_EQ (count(),
+               (std::vector<int>{withSidebar[0] - 1,
+                                 withSidebar[1] - 1,
+                                 withSidebar[2] - 1,
+                                 withSidebar[3] - 3,
+                                 withSidebar[4] - 3,
+                                 withSidebar[5] - 1,
+                                 withSidebar[6] - 1}));
+    simulated->unplug (0);
+}
+} // namespace
