@@ -876,7 +876,8 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
     FakeThemeProbe probe;
     // Its own title: the launch test, on the same display, looks for the program's window by name.
-    ZelkCorvaneApplication::MainWindow window ("Space bar test", getCore(), getCore().settings, probe);
+    ZelkCorvaneApplication::MainWindow window (
+        "Space bar test", getCore(), *simulated->rig->test.watcher, getCore().settings, probe);
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
     // After the window: its sidebar hands the selected transmitter's drive path to the scanner.

@@ -42,7 +42,7 @@ protected:
     std::unique_ptr<ZelkCorvaneApplication::MainWindow> makeWindow()
     {
         return std::make_unique<ZelkCorvaneApplication::MainWindow> (
-            "Main window under test", *rig.core, settings(), desktop);
+            "Main window under test", *rig.core, *rig.test.watcher, settings(), desktop);
     }
 
     ApplicationSettings& settings() { return *rig.test.settings; }
