@@ -5,7 +5,10 @@
 #include "support/MessagePump.h"
 #include "support/SimulatedUnitsCore.h"
 #include "support/TestWavFile.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -890,5 +893,52 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 
     EXPECT_TRUE (getCore().player->isRunning());
     getCore().player->stop();
+}
+} // namespace
+
+// --- The maintenance dialogs ---------------------------------------------------------------------
+namespace
+{
+TEST_F (MainComponentTest, TheMenusFactoryResetOpensItsDialogWhichMakesBusyAndSuspends)
+{
+    start ({SimulatedUnit::transmitter()});
+    Signal<ZelkCorvaneMenuItem> menuItems;
+    main->connectMenu (menuItems);
+    auto& window = main->getFactoryResetWindow();
+
+    menuItems.emit (ZelkCorvaneMenuItem::Quit);
+    EXPECT_FALSE (window.shown.get()) << "only the factory reset is handled here";
+
+    menuItems.emit (ZelkCorvaneMenuItem::FactoryReset);
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_EQ (window.getContent().state.get(), FactoryResetComponent::State::UnplugAll);
+    EXPECT_TRUE (busy.get());
+    EXPECT_TRUE (getCore().session->suspended.get());
+
+    window.closeButtonPressed(); // the window manager's close: the dialog's cancel
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get());
+}
+
+TEST_F (MainComponentTest, AFirmwareRequestOpensTheUpdateDialogAndBusyFollowsIt)
+{
+    auto old = SimulatedUnit::transmitter();
+    old.releaseNumber = 0x0150;
+    start ({old});
+    auto& window = main->getFirmwareUpdateWindow();
+
+    // The start's scan found the old unit and asked for the dialog.
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_TRUE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get()) << "an update alone does not suspend the session";
+
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+
+    main->showFirmwareUpdate.emit (true);
+    EXPECT_TRUE (window.shown.get());
+    window.close();
 }
 } // namespace
