@@ -150,16 +150,10 @@ INSTANTIATE_TEST_SUITE_P (
         TransitionCase{"CompleteIgnoresUnits", 0, State::Complete, Event::plugOne, State::Complete},
         TransitionCase{"FailedIgnoresUnits", 0, State::Failed, Event::plugTwo, State::Failed},
         TransitionCase{"ResetButtonConfirms", 1, State::Ready, Event::resetButton, State::Confirm},
-        TransitionCase{"ForeignUpdaterStartLeavesConfirm",
-                       1,
-                       State::Confirm,
-                       Event::foreignUpdaterStarted,
-                       State::Confirm},
-        TransitionCase{"ForeignUpdaterFailureLeavesConfirm",
-                       1,
-                       State::Confirm,
-                       Event::foreignUpdaterFailed,
-                       State::Confirm},
+        TransitionCase{
+            "ForeignUpdaterStartLeavesConfirm", 1, State::Confirm, Event::foreignUpdaterStarted, State::Confirm},
+        TransitionCase{
+            "ForeignUpdaterFailureLeavesConfirm", 1, State::Confirm, Event::foreignUpdaterFailed, State::Confirm},
         TransitionCase{"ForeignResetterStartLeavesReady", 1, State::Ready, Event::foreignResetterStarted, State::Ready},
         TransitionCase{"ForeignResetterEndLeavesConnect",
                        0,
@@ -199,8 +193,8 @@ TEST_P (Buttons, ShownByState)
     EXPECT_TRUE (!c.reset || button ("reset").isEnabled() == c.resetEnabled);
     EXPECT_EQ (shows (button ("confirm")), c.confirm);
     EXPECT_EQ (shows (button ("done")), c.done);
-    EXPECT_EQ (shows (label ("name")), c.state >= State::Ready && c.state != State::UpdatingFirmware
-                                           && c.state != State::Resetting);
+    EXPECT_EQ (shows (label ("name")),
+               c.state >= State::Ready && c.state != State::UpdatingFirmware && c.state != State::Resetting);
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryResetDialog,
@@ -291,11 +285,13 @@ TEST_F (FactoryResetDialog, ASwappedUnitIsShownAndAskedAboutAgain)
     ASSERT_EQ (label ("name").getText(), rig.hid.getDeviceInfo (rig.idOf (tx))->productName);
 
     tx.unplug();
-    auto& rx = rig.firmware.simulator.addUnit ([] {
-        auto settings = SimulatedUnit::receiver();
-        settings.releaseNumber = version165;
-        return settings;
-    }());
+    auto& rx = rig.firmware.simulator.addUnit (
+        []
+        {
+            auto settings = SimulatedUnit::receiver();
+            settings.releaseNumber = version165;
+            return settings;
+        }());
     rig.hid.rescan();
     MessagePump::dispatchPending();
 

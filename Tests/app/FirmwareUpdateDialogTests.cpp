@@ -28,7 +28,10 @@ juce::String tr (const char* key)
 class FirmwareDialog : public ::testing::Test
 {
 protected:
-    FirmwareDialog() { dialog.closeRequested.connect ([this] (bool) { ++closeRequests; }); }
+    FirmwareDialog()
+    {
+        dialog.closeRequested.connect ([this] (bool) { ++closeRequests; });
+    }
 
     juce::TextButton& button (const char* id) { return findChild<juce::TextButton> (dialog, id); }
     juce::Label& label (const char* id) { return findChild<juce::Label> (dialog, id); }

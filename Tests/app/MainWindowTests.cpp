@@ -1,10 +1,10 @@
 #include "app/MainWindow.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
-#include "ui/main/ZelkCorvaneMenu.h"
 #include "support/AppearanceGuard.h"
 #include "support/FakeThemeProbe.h"
 #include "support/MessagePump.h"
 #include "support/NullDeviceCore.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
 

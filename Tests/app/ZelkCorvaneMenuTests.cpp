@@ -126,12 +126,13 @@ TEST_P (MenuContents, ItemsTicksAndEnabling)
 INSTANTIATE_TEST_SUITE_P (
     Menu,
     MenuContents,
-    ::testing::Values (MenuCase{"IdleDarkTwoDevices", false, Appearance::Dark, {"Speakers", "Headphones"}, "Headphones"},
-                       MenuCase{"IdleLightOneDevice", false, Appearance::Light, {"Speakers"}, "Speakers"},
-                       MenuCase{"IdleAutoNoDevice", false, Appearance::Auto, {}, ""},
-                       MenuCase{"BusyDarkTwoDevices", true, Appearance::Dark, {"Speakers", "Headphones"}, "Speakers"},
-                       MenuCase{"BusyAutoNoDevice", true, Appearance::Auto, {}, ""},
-                       MenuCase{"CaseMattersForTheTick", false, Appearance::Light, {"speakers", "Speakers"}, "Speakers"}),
+    ::testing::Values (
+        MenuCase{"IdleDarkTwoDevices", false, Appearance::Dark, {"Speakers", "Headphones"}, "Headphones"},
+        MenuCase{"IdleLightOneDevice", false, Appearance::Light, {"Speakers"}, "Speakers"},
+        MenuCase{"IdleAutoNoDevice", false, Appearance::Auto, {}, ""},
+        MenuCase{"BusyDarkTwoDevices", true, Appearance::Dark, {"Speakers", "Headphones"}, "Speakers"},
+        MenuCase{"BusyAutoNoDevice", true, Appearance::Auto, {}, ""},
+        MenuCase{"CaseMattersForTheTick", false, Appearance::Light, {"speakers", "Speakers"}, "Speakers"}),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (MenuTest, AppearanceItemsSetTheAppearanceAndEveryChoiceIsAnnounced)

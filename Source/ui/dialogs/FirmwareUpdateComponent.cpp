@@ -22,8 +22,8 @@ juce::Image renderGroupPicture()
     juce::Image image (juce::Image::ARGB, groupPictureSize, groupPictureSize, true);
     juce::Graphics g (image);
 
-    if (auto drawable = juce::Drawable::createFromImageData (UiResources::units_group_svg,
-                                                             UiResources::units_group_svgSize))
+    if (auto drawable =
+            juce::Drawable::createFromImageData (UiResources::units_group_svg, UiResources::units_group_svgSize))
         drawable->drawWithin (g,
                               {0.0f, 0.0f, (float) groupPictureSize, (float) groupPictureSize},
                               juce::RectanglePlacement::centred,
@@ -49,8 +49,8 @@ FirmwareUpdateComponent::FirmwareUpdateComponent (HidDevices& hidDevices,
     setSize (width, height);
 
     connections.push_back (updater.started.connectScoped ([this] (VEL2FirmwareUpdater::State) { jobStarted(); }));
-    connections.push_back (updater.finished.connectScoped (
-        [this] (VEL2FirmwareUpdater::State s) { jobFinished (s == VEL2FirmwareUpdater::State::Failed); }));
+    connections.push_back (updater.finished.connectScoped ([this] (VEL2FirmwareUpdater::State s)
+                                                           { jobFinished (s == VEL2FirmwareUpdater::State::Failed); }));
     connections.push_back (updater.progress.changed.connectMethodScoped (this, &FirmwareUpdateComponent::jobProgress));
     connections.push_back (resetter.finished.connectScoped (
         [this] (Vel2FactoryResetter::State s) { jobFinished (s == Vel2FactoryResetter::State::Failed); }));
@@ -118,8 +118,8 @@ void FirmwareUpdateComponent::refresh()
             jobs.push_back ({id, factoryReset});
     }
 
-    const auto updates = (int) std::count_if (
-        jobs.begin(), jobs.end(), [] (const Job& job) { return job.kind == firmwareUpdate; });
+    const auto updates =
+        (int) std::count_if (jobs.begin(), jobs.end(), [] (const Job& job) { return job.kind == firmwareUpdate; });
     multiple = updates > 1;
 
     if (jobs.empty())
@@ -133,7 +133,8 @@ void FirmwareUpdateComponent::refresh()
     setUpListPage (required, updates, nameText, versionText);
 }
 
-FirmwareUpdateComponent::ListTexts FirmwareUpdateComponent::getListTexts (bool required, int updates, bool multipleUnits)
+FirmwareUpdateComponent::ListTexts
+FirmwareUpdateComponent::getListTexts (bool required, int updates, bool multipleUnits)
 {
     ListTexts texts{};
 

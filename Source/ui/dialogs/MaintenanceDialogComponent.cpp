@@ -83,8 +83,8 @@ std::unique_ptr<juce::Drawable> MaintenanceDialogComponent::createUnitPicture (i
 
 juce::String MaintenanceDialogComponent::formatVersion (const FirmwareVersion& version)
 {
-    return juce::translate ("VERSION") + " "
-           + juce::String::formatted ("%d.%d.%d", version.versionMajor, version.versionMinor, version.versionPatch);
+    return juce::translate ("VERSION") + " " +
+           juce::String::formatted ("%d.%d.%d", version.versionMajor, version.versionMinor, version.versionPatch);
 }
 
 void MaintenanceDialogComponent::addButton (juce::TextButton& button, const char* textKey, const char* componentId)

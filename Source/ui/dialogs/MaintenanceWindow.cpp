@@ -5,8 +5,7 @@ namespace
 constexpr int dialogTitleBarHeight = 21;
 }
 
-MaintenanceWindow::MaintenanceWindow()
-    : juce::DocumentWindow ({}, juce::Colour (0x00000000), 0, false)
+MaintenanceWindow::MaintenanceWindow() : juce::DocumentWindow ({}, juce::Colour (0x00000000), 0, false)
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (dialogTitleBarHeight);
@@ -24,7 +23,8 @@ void MaintenanceWindow::bringUp (juce::Component* centre)
     {
         addToDesktop (getDesktopWindowStyleFlags());
         setAlwaysOnTop (true);
-        centreAroundComponent (centre, getWidth(), getHeight());
+        // Before the main window shows (the firmware test at start) the screen's centre is its centre too.
+        centreAroundComponent (centre != nullptr && centre->isShowing() ? centre : nullptr, getWidth(), getHeight());
         setVisible (true);
     }
 

@@ -29,7 +29,8 @@ public:
 protected:
     MaintenanceWindow();
 
-    /** Puts the window on the desktop, always on top and centred over `centre`, when it is not up; then to front; shown := true. */
+    /** Puts the window on the desktop, always on top and centred over `centre`, when it is not up; then to front; shown
+     * := true. */
     void bringUp (juce::Component* centre);
 
     /** What a close by the window manager does: the dialog's cancel or close, when one is offered. */

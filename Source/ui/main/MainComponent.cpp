@@ -65,8 +65,8 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
     progressWindow = std::make_unique<ProgressWindow>();
     firmwareUpdateWindow = std::make_unique<FirmwareUpdateWindow> (
         *core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, session);
-    factoryResetWindow = std::make_unique<FactoryResetWindow> (
-        *core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, session);
+    factoryResetWindow =
+        std::make_unique<FactoryResetWindow> (*core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, session);
     noDevicesOverlay = std::make_unique<NoDevicesOverlay>();
     busyOverlay = std::make_unique<FillComponent> (busyShade);
     setOpaque (true);
@@ -135,8 +135,7 @@ void MainComponent::connectDialogs()
 {
     connections.push_back (firmwareUpdateWindow->shown.changed.connectScoped (
         [this] (bool shown) { busyWindows.setShown (BusyWindows::firmwareUpdate, shown); }));
-    connections.push_back (
-        showFirmwareUpdate.connectScoped ([this] (bool) { firmwareUpdateWindow->show (this); }));
+    connections.push_back (showFirmwareUpdate.connectScoped ([this] (bool) { firmwareUpdateWindow->show (this); }));
     // The device session leaves every unit alone while the factory reset is up.
     connections.push_back (factoryResetWindow->shown.changed.connectScoped (
         [this] (bool shown)
