@@ -1,18 +1,17 @@
 #include "app/Palette.h"
 #include "device/KnownDevice.h"
 #include "support/AppearanceGuard.h"
+#include "support/BusyPoller.h"
 #include "support/FindChild.h"
 #include "support/MaintenanceRig.h"
 #include "support/MessagePump.h"
+#include "support/PostedCalls.h"
 #include "support/SimulatedFirmware.h"
-#include "support/SimulatedUnitsCore.h"
+#include "support/SimulatedHidRig.h"
 #include "ui/dialogs/FirmwareUpdateComponent.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 using Job = FirmwareUpdateComponent::Job;
 
@@ -282,43 +281,35 @@ TEST_F (FirmwareDialog, OpeningWithNothingToDoLeavesTheWindowDown)
 // unit's requests meanwhile, so no poll takes a reply and a healthy unit never shows as broken.
 TEST (FirmwareDialogRefresh, APollCannotMakeAHealthyUnitLookBroken)
 {
-    SimulatedUnitsCore simulated ({SimulatedUnit::transmitter()});
-    auto& core = simulated.getCore();
-    auto& slot = core.session->getDeviceSlot (simulated.idOf (0));
+    // The session and the jobs on a manual clock, as the session's own test of its firmware check.
+    SimulatedHidRig hidRig;
+    juce::TimeSliceThread background{"Refresh test background"};
+    VEL2FirmwareUpdater::Options options;
+    options.unitsAreSimulated = true;
+    VEL2FirmwareUpdater updater (hidRig.devices, options);
+    Vel2DiskFormatter formatter (hidRig.devices, background, hidRig.clock);
+    Vel2FactoryResetter resetter (hidRig.devices, background, hidRig.clock);
+    FakeVolumeFinder volumes (hidRig.clock);
+    ZelkCorvaneSession session (hidRig.devices, updater, formatter, volumes, hidRig.clock);
+    auto& tx = hidRig.addUnit (SimulatedUnit::transmitter());
+    deliverPostedCalls();
+    auto& slot = session.getDeviceSlot (SimulatedHidRig::idOf (tx));
     ASSERT_TRUE (slot.present.get());
-    FirmwareUpdateComponent dialog (*core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, *core.session);
-
-    SimulatedUnit::Faults faults;
-    faults.replyDelayMs = 5;
-    simulated.units[0]->setFaults (faults);
-    std::atomic<bool> stop{false};
-    std::atomic<int> polls{0};
-    auto* device = slot.device.get();
-    std::thread poller (
-        [&]
-        {
-            while (!stop)
-            {
-                device->poll();
-                ++polls;
-            }
-        });
-
-    while (polls == 0)
-        std::this_thread::yield();
+    FirmwareUpdateComponent dialog (hidRig.devices, resetter, updater, session);
 
     int refreshes = 0, withJobs = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < end)
     {
-        dialog.refresh();
-        ++refreshes;
-        withJobs += dialog.getJobs().empty() ? 0 : 1;
+        BusyPoller poller (*slot.device, tx);
+        BusyPoller::repeatFor300ms (
+            [&]
+            {
+                dialog.refresh();
+                ++refreshes;
+                withJobs += dialog.getJobs().empty() ? 0 : 1;
+            });
     }
 
-    stop = true;
-    poller.join();
-    MessagePump::dispatchPending();
+    deliverPostedCalls();
     EXPECT_GT (refreshes, 1);
     EXPECT_EQ (withJobs, 0);
 }
