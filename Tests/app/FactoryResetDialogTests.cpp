@@ -35,11 +35,7 @@ protected:
     juce::Label& label (const char* id) { return findChild<juce::Label> (dialog, id); }
     bool shows (juce::Component& widget) { return isShownWithin (dialog, widget); }
 
-    void press (const char* id)
-    {
-        button (id).triggerClick();
-        MessagePump::dispatchPending();
-    }
+    void press (const char* id) { ASSERT_TRUE (click (button (id))) << id; }
 
     SimulatedUnit& plug (const SimulatedUnit::Settings& settings = SimulatedUnit::transmitter())
     {

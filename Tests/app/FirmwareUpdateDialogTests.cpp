@@ -38,11 +38,7 @@ protected:
     juce::String messageText() { return findChild<juce::TextEditor> (dialog, "message").getText(); }
     bool onProgressPage() { return shows (findChild<juce::Component> (dialog, "progressPage")); }
 
-    void press (const char* id)
-    {
-        button (id).triggerClick();
-        MessagePump::dispatchPending();
-    }
+    void press (const char* id) { ASSERT_TRUE (click (button (id))) << id; }
 
     juce::Colour pixelAt (int x, int y)
     {
@@ -255,8 +251,7 @@ TEST_F (FirmwareDialog, AWindowManagerCloseActsAsLaterButNotWhileAJobRuns)
     EXPECT_FALSE (window.isOnDesktop());
 
     window.show (nullptr);
-    findChild<juce::TextButton> (window.getContent(), "update").triggerClick();
-    MessagePump::dispatchPending();
+    ASSERT_TRUE (click (findChild<juce::TextButton> (window.getContent(), "update")));
     ASSERT_NE (window.getContent().getJobIndex(), -1);
     window.closeButtonPressed();
     EXPECT_TRUE (window.shown.get()) << "an update under way keeps its window";

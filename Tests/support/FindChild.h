@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <stdexcept>
@@ -34,4 +36,20 @@ inline bool isShownWithin (const juce::Component& root, const juce::Component& w
             return false;
 
     return true;
+}
+
+/**
+    Clicks the button as a user would (triggerClick posts the click) and runs the message loop
+    until the click has been handled; false when it was not within 2 s (a hidden or disabled
+    button takes no click).
+*/
+inline bool click (juce::Button& button)
+{
+    auto handled = false;
+    auto previous = std::move (button.onClick);
+    button.onClick = [&handled] { handled = true; };
+    button.triggerClick();
+    const auto done = MessagePump::runUntil ([&handled] { return handled; }, 2000);
+    button.onClick = std::move (previous);
+    return done;
 }
