@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using Appearance = ApplicationSettings::AppearanceType;
 
 namespace
@@ -199,16 +201,23 @@ TEST_F (MenuTest, BusyComingWhileTheMenuIsOpenLeavesOnlyQuit)
     EXPECT_TRUE (chosen.empty()) << "not even the factory reset is announced";
 }
 
+// A stopped loop takes no more messages in that process, so the quit runs in a process of its own.
 TEST_F (MenuTest, QuitStopsTheMessageLoopEvenWhileBusy)
 {
-    open ({"Speakers"}, "Speakers");
-    busy.set (true);
-    juce::MessageManager::callAsync ([this] { menu->menuItemSelected (5, 0); });
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            open ({"Speakers"}, "Speakers");
+            busy.set (true);
+            juce::MessageManager::callAsync ([this] { menu->menuItemSelected (5, 0); });
+            juce::Timer::callAfterDelay (2000, [] { std::_Exit (2); }); // the loop kept running
 
-    // Returns only when the loop is told to stop.
-    juce::MessageManager::getInstance()->runDispatchLoop();
-
-    EXPECT_EQ (chosen, (std::vector<int>{5}));
+            // Returns only when the loop is told to stop.
+            juce::MessageManager::getInstance()->runDispatchLoop();
+            std::_Exit (chosen == std::vector<int>{5} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
 }
 
 TEST_F (MenuTest, TheBurgerHasThreeBarsAndDarkensWhilePressed)
