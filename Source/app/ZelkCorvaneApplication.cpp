@@ -45,10 +45,6 @@ bool ZelkCorvaneApplication::keepsOneInstancePerUser()
 
 void ZelkCorvaneApplication::initialise (const juce::String&)
 {
-    // The C library formats by the user's regional settings from now on, as dates and times do.
-    // Set once, before any thread of the program exists (setlocale is not thread-safe).
-    std::setlocale (LC_ALL, "");
-
     // A second launch of the same user leaves the running instance as it is and ends at once.
     if (keepsOneInstancePerUser())
     {
@@ -60,6 +56,10 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
             return;
         }
     }
+
+    // The C library formats by the user's regional settings from now on, as dates and times do.
+    // Set once, before any thread of the program exists (setlocale is not thread-safe).
+    std::setlocale (LC_ALL, "");
 
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });

@@ -302,13 +302,23 @@ void ZelkCorvaneSession::adopt (int slotIndex, int id, const HidDeviceInfo& info
     devicesChanged.emit (true);
 }
 
-juce::uint32 ZelkCorvaneSession::toLocalClock (std::time_t utcSeconds)
+juce::int64 ZelkCorvaneSession::getZoneOffset (std::time_t utcSeconds)
 {
     std::tm utc{};
     gmtime_r (&utcSeconds, &utc);
     utc.tm_isdst = -1; // daylight saving as the local rules have it on that day
     const auto utcReadAsLocal = std::mktime (&utc);
-    return (juce::uint32) (utcSeconds + (utcSeconds - utcReadAsLocal));
+    return (juce::int64) utcSeconds - (juce::int64) utcReadAsLocal;
+}
+
+juce::uint32 ZelkCorvaneSession::toLocalClock (std::time_t utcSeconds)
+{
+    return (juce::uint32) ((juce::int64) utcSeconds + getZoneOffset (utcSeconds));
+}
+
+juce::int64 ZelkCorvaneSession::toUtcSeconds (juce::uint32 localClock, std::time_t now)
+{
+    return (juce::int64) localClock - getZoneOffset (now);
 }
 
 void ZelkCorvaneSession::onDeviceDetached (int id)

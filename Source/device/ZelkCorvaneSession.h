@@ -68,6 +68,13 @@ public:
     /** The computer's local time as seconds since 1970, for a UTC moment. */
     static juce::uint32 toLocalClock (std::time_t utcSeconds);
 
+    /**
+        The UTC moment (seconds since 1970) that a unit's clock names: the unit keeps local time,
+        taken with the zone offset in force at `now`. Signed, so a clock before the offset gives a
+        moment before 1970 rather than one past 2106.
+    */
+    static juce::int64 toUtcSeconds (juce::uint32 localClock, std::time_t now);
+
     /** Emitted with true after a slot was filled or cleared. */
     Signal<bool> devicesChanged;
 
@@ -98,6 +105,9 @@ private:
     void formatterStarted (Vel2DiskFormatter::State);
     void formatterFinished (Vel2DiskFormatter::State);
     void onMassStorageStateChanged (MassStorageState state, int slotIndex);
+
+    /** Seconds that local time is ahead of UTC at this moment. */
+    static juce::int64 getZoneOffset (std::time_t utcSeconds);
 
     bool needsFirmwareUpdate (int id, const HidDeviceInfo& info);
     void adopt (int slotIndex, int id, const HidDeviceInfo& info);

@@ -670,7 +670,9 @@ TEST_F (MainComponentTest, TheShadowFadesFromDarkToNothing)
 {
     start ({SimulatedUnit::receiver()});
     const auto image = main->createComponentSnapshot (main->getLocalBounds());
-    const auto background = getColour (22);
+    // What the right panel shows on that row (the receiver's settings page), away from the seam.
+    const auto background = image.getPixelAt (400, 300);
+    ASSERT_EQ (image.getPixelAt (300, 300), background);
 
     // Nearly black at alpha 0x26 on the seam, lighter with every pixel, and gone at 6 pixels.
     EXPECT_NEAR (image.getPixelAt (276, 300).getRed(), background.overlaidWith (juce::Colour (0x26000000)).getRed(), 6);

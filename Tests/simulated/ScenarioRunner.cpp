@@ -73,7 +73,8 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"select", &ScenarioRunner::select},
                                                           {"selectRecording", &ScenarioRunner::selectRecording},
                                                           {"menu", &ScenarioRunner::chooseMenuItem},
-                                                          {"press", &ScenarioRunner::pressDialogButton}};
+                                                          {"press", &ScenarioRunner::pressDialogButton},
+                                                          {"showSettings", &ScenarioRunner::showSettings}};
     return functions;
 }
 
@@ -137,6 +138,23 @@ juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
     formatter.hidId.set (id);
     formatter.start();
     return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::showSettings (const juce::var& arguments)
+{
+    const auto id = findDeviceId (arguments);
+
+    if (id == -1)
+        return noUnitInUse (arguments);
+
+    // The main window's content holds the selection that the settings page follows.
+    if (auto* main = findMainComponent())
+    {
+        main->settingsDeviceId.set (id);
+        return juce::Result::ok();
+    }
+
+    return juce::Result::fail ("no main window");
 }
 
 juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)

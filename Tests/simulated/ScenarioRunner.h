@@ -63,6 +63,7 @@ private:
     juce::Result selectRecording (const juce::var& arguments);
     juce::Result chooseMenuItem (const juce::var& arguments);
     juce::Result pressDialogButton (const juce::var& arguments);
+    juce::Result showSettings (const juce::var& arguments);
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;

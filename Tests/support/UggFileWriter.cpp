@@ -156,12 +156,23 @@ UggFileWriter::Recording UggFileWriter::makeCodec (const std::vector<std::int32_
 
 bool UggFileWriter::write (const juce::File& file, const Recording& recording)
 {
-    auto bytes = recording.prefix;
+    // Made up front and copied once into room for all of them: appending page by page would move
+    // the whole file on every page, which takes minutes for a long recording under the sanitizers.
+    std::vector<juce::MemoryBlock> pages;
+    auto total = recording.prefix.getSize();
+
     for (const auto& page : recording.pages)
     {
-        const auto pageBytes = OggPageWriter::makePage (page);
-        bytes.append (pageBytes.getData(), pageBytes.getSize());
+        pages.push_back (OggPageWriter::makePage (page));
+        total += pages.back().getSize();
     }
 
-    return file.replaceWithData (bytes.getData(), bytes.getSize());
+    juce::MemoryOutputStream bytes;
+    bytes.preallocate (total);
+    bytes << recording.prefix;
+
+    for (const auto& page : pages)
+        bytes << page;
+
+    return file.replaceWithData (bytes.getData(), bytes.getDataSize());
 }

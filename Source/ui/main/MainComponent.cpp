@@ -7,6 +7,7 @@
 #include "device/ZelkCorvaneSession.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
+#include "ui/settings/RightPanel.h"
 
 namespace
 {
@@ -60,7 +61,15 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
     : core (appCore), session (deviceSession), busy (busyProperty)
 {
     sidebar = std::make_unique<SidebarPanel> (session, *core.contents, selectedDeviceId, settingsDeviceId);
-    rightPanel = std::make_unique<juce::Component>();
+    rightPanel = std::make_unique<RightPanel> (session,
+                                               *core.player,
+                                               *core.formatManager,
+                                               settingsDeviceId,
+                                               *core.exporter,
+                                               selectedDeviceId,
+                                               *core.contents,
+                                               *core.diskFormatter,
+                                               showFirmwareUpdate);
     shadow = std::make_unique<Shadow>();
     progressWindow = std::make_unique<ProgressWindow>();
     firmwareUpdateWindow = std::make_unique<FirmwareUpdateWindow> (

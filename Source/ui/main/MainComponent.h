@@ -19,6 +19,7 @@
 class AppCore;
 class FactoryResetWindow;
 class FirmwareUpdateWindow;
+class RightPanel;
 class ZelkCorvaneSession;
 
 /**
@@ -99,9 +100,8 @@ private:
     BusyWindows busyWindows{busy};
 
     // Children and windows, in order of creation; deleted in reverse.
-    // The right panel takes its place here when it is built; until then this holds its space.
     std::unique_ptr<SidebarPanel> sidebar;
-    std::unique_ptr<juce::Component> rightPanel;
+    std::unique_ptr<RightPanel> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;
     // They tell busyWindows when they come up and go.

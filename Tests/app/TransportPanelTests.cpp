@@ -1,0 +1,113 @@
+#include "app/Palette.h"
+#include "audio/FilePlayer.h"
+#include "support/MessagePump.h"
+#include "support/SyntheticAudioFormat.h"
+#include "support/TestWavFile.h"
+#include "ui/waveform/TransportPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr auto noTarget = ~std::uint64_t{0};
+
+class TransportPanelTest : public ::testing::Test
+{
+protected:
+    TransportPanelTest()
+    {
+        formats.registerFormat (new SyntheticAudioFormat(), true);
+        transport.setSize (584, 80);
+    }
+
+    void load()
+    {
+        SyntheticAudioFormat::Description d;
+        d.length = 48000 * 20;
+        const auto file = folder.getChildFile ("REC00001.synth");
+        ASSERT_TRUE (SyntheticAudioFormat::write (file, d));
+        player.file.set (file.getFullPathName());
+    }
+
+    void click (juce::Button& button)
+    {
+        auto clicked = false;
+        button.onClick = [&clicked] { clicked = true; };
+        button.triggerClick();
+        MessagePump::runUntil ([&clicked] { return clicked; }, 500);
+        button.onClick = nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    TestWavFile::TemporaryFolder folder;
+    juce::TimeSliceThread thread{"Test Background"};
+    FilePlayer player{thread, formats};
+    Property<std::uint64_t> nextTarget{noTarget};
+    Property<std::uint64_t> previousTarget{noTarget};
+    TransportPanel transport{player, nextTarget, previousTarget};
+};
+
+TEST_F (TransportPanelTest, WithoutARecordingTheMarkShowsInPlaceOfTheButtons)
+{
+    EXPECT_FALSE (transport.getPlayButton().isVisible());
+    const auto image = transport.createComponentSnapshot (transport.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (285, 53), getColour (36));
+
+    load();
+    EXPECT_TRUE (transport.getPlayButton().isVisible());
+    EXPECT_TRUE (transport.getNextButton().isVisible());
+    EXPECT_TRUE (transport.getPreviousButton().isVisible());
+    EXPECT_EQ (transport.getPlayButton().getBounds(), juce::Rectangle<int> (267, 20, 32, 32));
+    EXPECT_NE (transport.createComponentSnapshot (transport.getLocalBounds()).getPixelAt (285, 53), getColour (36));
+
+    player.file.set ({});
+    EXPECT_FALSE (transport.getPlayButton().isVisible());
+}
+
+TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
+{
+    load();
+    EXPECT_FALSE (transport.getNextButton().isEnabled());
+    EXPECT_FALSE (transport.getPreviousButton().isEnabled());
+
+    nextTarget.set (48000 * 5);
+    previousTarget.set (0);
+    EXPECT_TRUE (transport.getNextButton().isEnabled());
+    EXPECT_TRUE (transport.getPreviousButton().isEnabled());
+
+    click (transport.getNextButton());
+    EXPECT_EQ (player.getSamplePosition(), 48000u * 5);
+    click (transport.getPreviousButton());
+    EXPECT_EQ (player.getSamplePosition(), 0u);
+
+    previousTarget.set (noTarget);
+    EXPECT_FALSE (transport.getPreviousButton().isEnabled());
+}
+
+TEST_F (TransportPanelTest, ASecondPressOnPlayPausesWhereItIsInsteadOfStartingAgain)
+{
+    load();
+    player.setPosition (48000 * 3);
+
+    click (transport.getPlayButton());
+    EXPECT_TRUE (player.isRunning());
+
+    // Pressed again before the published state follows: pauses, never rewinds.
+    click (transport.getPlayButton());
+    EXPECT_FALSE (player.isRunning());
+    EXPECT_EQ (player.getSamplePosition(), 48000u * 3);
+
+    click (transport.getPlayButton());
+    EXPECT_TRUE (player.isRunning());
+    EXPECT_EQ (player.getSamplePosition(), 48000u * 3);
+}
+
+TEST_F (TransportPanelTest, ThePlayButtonShowsThePublishedState)
+{
+    load();
+    player.playing.set (true);
+    EXPECT_TRUE (transport.getPlayButton().getToggleState());
+    player.playing.set (false);
+    EXPECT_FALSE (transport.getPlayButton().getToggleState());
+}
+} // namespace

@@ -1,0 +1,450 @@
+#include "audio/EGGEncoderAudioFormat.h"
+#include "support/MessagePump.h"
+#include "support/NamedCase.h"
+#include "support/SyntheticAudioFormat.h"
+#include "support/TestWavFile.h"
+#include "support/WaveformPanelRig.h"
+#include "ui/waveform/ExportButton.h"
+#include "ui/waveform/Selection.h"
+#include "ui/waveform/Timeline.h"
+#include "ui/waveform/WaveformThumbnail.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr auto noTarget = WaveformPanel::Markers::noTarget;
+constexpr double rate = 48000.0;
+
+juce::MouseEvent
+makeMouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                             position,
+                             {},
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             &component,
+                             &component,
+                             now,
+                             downPosition,
+                             now,
+                             1,
+                             position != downPosition);
+}
+
+/** The panel on recordings written by the test. */
+class WaveformPanelTest : public ::testing::Test, protected WaveformPanelRig
+{
+protected:
+    WaveformPanelTest()
+    {
+        formats.registerFormat (new juce::WavAudioFormat(), true);
+        formats.registerFormat (new zelk::EGGEncoderAudioFormat(), false);
+        formats.registerFormat (new SyntheticAudioFormat(), false);
+    }
+
+    /** A recording of this length that only describes itself: cheap at any length. */
+    void loadSynthetic (double seconds)
+    {
+        SyntheticAudioFormat::Description d;
+        d.length = (juce::int64) std::llround (seconds * rate);
+        const auto file = folder.getChildFile ("REC" + juce::String (seconds) + ".synth");
+        ASSERT_TRUE (SyntheticAudioFormat::write (file, d));
+        player.file.set (file.getFullPathName());
+    }
+
+    /** A 40 s WAV recording at 1 kHz, and its peaks file with cue markers at these seconds, in this order. */
+    void loadWithMarkers (const std::vector<int>& markerSeconds)
+    {
+        juce::AudioBuffer<float> silence (1, 40000);
+        silence.clear();
+        const auto recording = folder.getChildFile ("REC00002.wav");
+        ASSERT_TRUE (TestWavFile::write (recording, silence, 1000.0));
+
+        juce::StringPairArray metadata;
+        metadata.set ("NumCuePoints", juce::String ((int) markerSeconds.size()));
+
+        for (size_t i = 0; i < markerSeconds.size(); ++i)
+        {
+            metadata.set ("Cue" + juce::String ((int) i) + "Identifier", juce::String ((int) i + 1));
+            metadata.set ("Cue" + juce::String ((int) i) + "Offset", juce::String (markerSeconds[i] * 1000));
+        }
+
+        const auto peaks = folder.getChildFile ("PEA00002.wav");
+        peaks.deleteFile();
+        auto stream = peaks.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), 1000.0, 1, 16, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
+        writer.reset();
+
+        player.file.set (recording.getFullPathName());
+    }
+
+    /** Moves the player and lets the panel's timer pass the position on. */
+    void moveTo (std::uint64_t sample)
+    {
+        player.setPosition (sample);
+        panel->timerCallback();
+    }
+
+    /** Presses on the bars at x 300 and drags to this x; releases there when asked. */
+    void dragView (float toX, bool release = true)
+    {
+        auto& thumbnail = panel->getThumbnail();
+        const juce::Point<float> down (300.0f, 50.0f), to (toX, 50.0f);
+        panel->mouseDown (makeMouseEvent (thumbnail, down, down));
+
+        if (to != down)
+            panel->mouseDrag (makeMouseEvent (thumbnail, to, down));
+
+        if (release)
+            panel->mouseUp (makeMouseEvent (thumbnail, to, down));
+    }
+
+    TestWavFile::TemporaryFolder folder;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Zoom from the recording's length
+
+struct ZoomCase : NamedCase
+{
+    double seconds;
+    int tickSeconds;
+};
+
+class Zoom : public WaveformPanelTest, public ::testing::WithParamInterface<ZoomCase>
+{
+};
+
+TEST_P (Zoom, TenTicksSpanTheView)
+{
+    loadSynthetic (GetParam().seconds);
+    const auto tick = GetParam().tickSeconds;
+    const auto expected = 584.0 / (tick * 10000.0);
+
+    EXPECT_EQ (panel->getTimeline().tickSeconds.get(), tick);
+    EXPECT_DOUBLE_EQ (panel->getTimeline().pixelsPerMs.get(), expected);
+    EXPECT_DOUBLE_EQ (panel->getThumbnail().pixelsPerMs.get(), expected);
+    EXPECT_DOUBLE_EQ (panel->getMarkers().pixelsPerMs.get(), expected);
+    EXPECT_DOUBLE_EQ (panel->getSelection().pixelsPerMs.get(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Boundaries,
+                          Zoom,
+                          ::testing::Values (ZoomCase{{"JustUnder30s"}, 29.9, 1},
+                                             ZoomCase{{"At30s"}, 30.0, 5},
+                                             ZoomCase{{"JustUnder80s"}, 79.9, 5},
+                                             ZoomCase{{"At80s"}, 80.0, 10},
+                                             ZoomCase{{"JustUnder1080s"}, 1079.9, 10},
+                                             ZoomCase{{"At1080s"}, 1080.0, 30}),
+                          NameOfCase());
+
+// ---------------------------------------------------------------------------------------------
+// Jump targets from markers stored out of order (20 s, 5 s, 12 s)
+
+struct TargetCase : NamedCase
+{
+    double positionSeconds; // negative: the very end
+    std::uint64_t previous;
+    std::uint64_t next;
+};
+
+constexpr std::uint64_t at (int seconds)
+{
+    return (std::uint64_t) seconds * 48000;
+}
+
+class JumpTargets : public WaveformPanelTest, public ::testing::WithParamInterface<TargetCase>
+{
+};
+
+TEST_P (JumpTargets, AreTheNearestMarkersAroundThePosition)
+{
+    loadWithMarkers ({20, 5, 12});
+    const auto& c = GetParam();
+    const auto length = player.getLengthInSamples();
+    ASSERT_EQ (length, at (40));
+
+    moveTo (1); // away from the start, so that every case below is a change of position
+    moveTo (c.positionSeconds < 0 ? length : (std::uint64_t) (c.positionSeconds * rate));
+
+    EXPECT_EQ (panel->getMarkers().getMarkers().positions, (std::vector<std::uint64_t>{at (5), at (12), at (20)}));
+    EXPECT_EQ (previousTarget.get(), c.previous);
+    EXPECT_EQ (nextTarget.get(), c.next == 0 ? length : c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P (Positions,
+                          JumpTargets,
+                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noTarget, at (5)},
+                                             TargetCase{{"BetweenTwo"}, 8.0, at (5), at (12)},
+                                             TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
+                                             TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
+                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
+                          NameOfCase());
+
+TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
+{
+    loadWithMarkers ({});
+    const auto length = player.getLengthInSamples();
+    EXPECT_EQ (previousTarget.get(), noTarget);
+    EXPECT_EQ (nextTarget.get(), length);
+
+    moveTo (at (10));
+    EXPECT_EQ (previousTarget.get(), 0u);
+    EXPECT_EQ (nextTarget.get(), length);
+
+    moveTo (length);
+    EXPECT_EQ (previousTarget.get(), 0u);
+    EXPECT_EQ (nextTarget.get(), noTarget);
+}
+
+TEST_F (WaveformPanelTest, MarkersAfterThePositionAreDrawnRightOfThePlayHead)
+{
+    loadWithMarkers ({20, 5, 12});
+    moveTo (at (10));
+    auto& markers = panel->getMarkers();
+    const auto playHead = markers.playHeadX.get();
+    ASSERT_EQ (playHead, 292);
+
+    // Ten ticks of 5 s span 584 pixels: the 12 s marker lies 2 s (23.36 px) right of the play head.
+    const auto after = markers.getMarkerX (at (12));
+    const auto before = markers.getMarkerX (at (5));
+    EXPECT_NEAR (after, 292.0f + 23.36f, 0.01f);
+    EXPECT_NEAR (before, 292.0f - 58.4f, 0.01f);
+
+    const auto image = markers.createComponentSnapshot (markers.getLocalBounds());
+    const auto red = [&image] (float x) { return image.getPixelAt ((int) x + 1, 40).getRed() > 200; };
+    EXPECT_TRUE (red (after));
+    EXPECT_TRUE (red (before));
+    EXPECT_FALSE (red (292.0f - 23.36f));
+}
+
+TEST_F (WaveformPanelTest, AfterANewFileTheMarkersShowAtItsScaleWithoutAMove)
+{
+    loadSynthetic (10.0);          // one-second ticks: ten seconds across the view
+    loadWithMarkers ({20, 5, 12}); // five-second ticks, still at 0
+
+    auto& markers = panel->getMarkers();
+    EXPECT_EQ (markers.getLastVisible(), 2);
+
+    const auto image = markers.createComponentSnapshot (markers.getLocalBounds());
+    EXPECT_GT (image.getPixelAt ((int) markers.getMarkerX (at (20)) + 1, 40).getRed(), 200);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The selection's handles
+
+class SelectionTest : public WaveformPanelTest
+{
+protected:
+    /** The pointer lands on whole screen pixels: 50 s across 584 px. */
+    static constexpr double onePixelMs = 50000.0 / 584.0;
+
+    /** Drags a handle to this x of the selection strip (in the strip's coordinates). */
+    void dragHandle (juce::DrawableButton& handle, float stripX)
+    {
+        auto& selection = panel->getSelection();
+        const auto inHandle = handle.getLocalPoint (&selection, juce::Point<float> (stripX, 20.0f));
+        selection.mouseDown (makeMouseEvent (handle, {2.0f, 20.0f}, {2.0f, 20.0f}));
+        selection.mouseDrag (makeMouseEvent (handle, inHandle, {2.0f, 20.0f}));
+    }
+};
+
+TEST_F (SelectionTest, HandlesNeverCrossAndStayWithinTheRecording)
+{
+    loadSynthetic (60.0); // 5 s ticks: 50 s across 584 px
+    auto& selection = panel->getSelection();
+    EXPECT_EQ (selection.startMs.get(), 0u);
+    EXPECT_EQ (selection.endMs.get(), 60000u);
+    EXPECT_FALSE (selection.active.get());
+
+    dragHandle (selection.getLeftHandle(), 2.0f); // before the start
+    EXPECT_EQ (selection.startMs.get(), 0u);
+
+    moveTo (at (55));
+    dragHandle (selection.getRightHandle(), 580.0f); // past the end
+    EXPECT_EQ (selection.endMs.get(), 60000u);
+
+    dragHandle (selection.getRightHandle(), 292.0f + 4.0f * 11.68f); // 4 s after the position
+    EXPECT_NEAR ((double) selection.endMs.get(), 59000.0, onePixelMs);
+
+    dragHandle (selection.getLeftHandle(), 400.0f); // right of the right handle
+    EXPECT_EQ (selection.startMs.get(), selection.endMs.get());
+
+    dragHandle (selection.getRightHandle(), 100.0f); // left of the left handle
+    EXPECT_EQ (selection.endMs.get(), selection.startMs.get());
+}
+
+TEST_F (SelectionTest, ARangeIsHighlightedAndShowsTheSegmentedExportButtons)
+{
+    loadSynthetic (60.0);
+    auto& selection = panel->getSelection();
+    EXPECT_FALSE (panel->getExportSelectionButton().isVisible());
+    EXPECT_EQ (panel->getExportButton().style.get(), WaveformPanel::ExportButton::Rounded);
+
+    moveTo (at (20));
+    dragHandle (selection.getLeftHandle(), 292.0f - 58.4f); // 5 s before the position: 15 s
+
+    EXPECT_NEAR ((double) selection.startMs.get(), 15000.0, onePixelMs);
+    EXPECT_TRUE (selection.active.get());
+    EXPECT_TRUE (panel->getExportSelectionButton().isVisible());
+    EXPECT_EQ (panel->getExportButton().style.get(), WaveformPanel::ExportButton::RoundedRight);
+    EXPECT_LT (panel->getExportSelectionButton().getRight(), panel->getExportButton().getX());
+
+    const auto image = selection.createComponentSnapshot (selection.getLocalBounds());
+    EXPECT_GT (image.getPixelAt (300, 100).getAlpha(), 100);
+    EXPECT_EQ (image.getPixelAt (200, 100).getAlpha(), 0);
+
+    // The same range as the whole recording again is no selection.
+    selection.startMs.set (0);
+    EXPECT_FALSE (selection.active.get());
+    EXPECT_FALSE (panel->getExportSelectionButton().isVisible());
+}
+
+TEST_F (SelectionTest, AHandleHeldLeftOfTheStripScrollsTheViewAndTheHandleTogether)
+{
+    loadSynthetic (60.0);
+    auto& selection = panel->getSelection();
+    moveTo (at (30));
+    selection.startMs.set (25000);
+
+    const auto& handle = selection.getLeftHandle();
+    selection.mouseDrag (makeMouseEvent (selection.getLeftHandle(),
+                                         handle.getLocalPoint (&selection, juce::Point<float> (-30.0f, 20.0f)),
+                                         {2.0f, 20.0f}));
+    EXPECT_EQ (selection.dragHandle.get(), WaveformPanel::Selection::leftHandleBefore);
+
+    panel->timerCallback();
+
+    // 15 pixels at 584 px per 50 s are 1284 ms.
+    EXPECT_EQ (selection.startMs.get(), 25000u - 1284u);
+    EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 1.284) * rate, 48.0);
+
+    selection.mouseUp (makeMouseEvent (selection.getLeftHandle(), {2.0f, 20.0f}, {2.0f, 20.0f}));
+    EXPECT_EQ (selection.dragHandle.get(), WaveformPanel::Selection::none);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dragging the view
+
+TEST_F (WaveformPanelTest, ADragUnderFivePixelsNeitherMovesNorPauses)
+{
+    loadSynthetic (60.0);
+    moveTo (at (30));
+    player.play();
+    dragView (304.4f);
+
+    EXPECT_TRUE (player.isRunning());
+    EXPECT_EQ (player.getSamplePosition(), at (30));
+}
+
+TEST_F (WaveformPanelTest, ADragWhilePlayingPausesFollowsTheMouseAndResumes)
+{
+    loadSynthetic (60.0);
+    moveTo (at (30));
+    player.play();
+    dragView (358.4f, false);
+
+    // 58 pixels to the right at 584 px per 50 s: the recording moves 4.966 s back.
+    EXPECT_FALSE (player.isRunning());
+    EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 58.0 / 11.68) * rate, 48.0);
+
+    panel->mouseUp (makeMouseEvent (panel->getThumbnail(), {358.4f, 50.0f}, {300.0f, 50.0f}));
+    EXPECT_TRUE (player.isRunning());
+}
+
+TEST_F (WaveformPanelTest, ADragWhilePausedStaysPausedAndAClickNeverPlays)
+{
+    loadSynthetic (60.0);
+    moveTo (at (30));
+    dragView (300.0f);
+    EXPECT_FALSE (player.isRunning());
+
+    dragView (200.0f);
+    EXPECT_FALSE (player.isRunning());
+    EXPECT_GT (player.getSamplePosition(), at (30));
+}
+
+TEST_F (WaveformPanelTest, TheWheelMovesThirtyPixelsPerUnitAndStopsAtTheStart)
+{
+    loadSynthetic (60.0);
+    moveTo (at (30));
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+    panel->mouseWheelMove (makeMouseEvent (*panel, {300.0f, 100.0f}, {300.0f, 100.0f}), wheel);
+    EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 30.0 / 11.68) * rate, 48.0);
+
+    wheel.deltaY = 100.0f;
+    panel->mouseWheelMove (makeMouseEvent (*panel, {300.0f, 100.0f}, {300.0f, 100.0f}), wheel);
+    EXPECT_EQ (player.getSamplePosition(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts, export, no output rate, lifetime
+
+TEST_F (WaveformPanelTest, ThePositionShowsTenthsAndHoursForLongRecordings)
+{
+    loadSynthetic (90.0);
+    moveTo ((std::uint64_t) (83.4 * rate));
+    EXPECT_EQ (panel->getPositionLabel().getText(), "01:23.4");
+
+    loadSynthetic (4000.0);
+    moveTo ((std::uint64_t) (307.2 * rate));
+    EXPECT_EQ (panel->getPositionLabel().getText(), "0:05:07.2");
+}
+
+TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
+{
+    loadSynthetic (60.0);
+    std::vector<WaveformPanel::ExportLaunch> launches;
+    panel->launchExport = [&launches] (const WaveformPanel::ExportLaunch& l) { launches.push_back (l); };
+    panel->getSelection().startMs.set (1000);
+    panel->getSelection().endMs.set (2500);
+
+    panel->getExportButton().triggerClick();
+    panel->getExportSelectionButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&launches] { return launches.size() == 2; }));
+
+    EXPECT_EQ (launches[0].sourcePath, player.file.get());
+    EXPECT_FALSE (launches[0].startMs.has_value());
+    EXPECT_FALSE (launches[0].endMs.has_value());
+    EXPECT_EQ (launches[1].startMs, std::optional<std::uint64_t> (1000));
+    EXPECT_EQ (launches[1].endMs, std::optional<std::uint64_t> (2500));
+}
+
+TEST_F (WaveformPanelTest, WithoutAnOutputRateNothingIsDividedByZero)
+{
+    player.sampleRate.set (0.0);
+    loadSynthetic (60.0);
+    moveTo (at (1));
+    panel->mouseWheelMove (makeMouseEvent (*panel, {300.0f, 100.0f}, {300.0f, 100.0f}), juce::MouseWheelDetails{});
+
+    EXPECT_EQ (panel->getThumbnail().getSamplesPerColumn(), 0.0);
+    EXPECT_EQ (panel->getTimeline().positionMs.get(), 0u);
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 584);
+}
+
+TEST_F (WaveformPanelTest, ThePanelLetsGoOfThePlayerAndTheListWhenItGoes)
+{
+    loadSynthetic (10.0);
+    panel.reset();
+
+    player.file.set ({});
+    contents.selectedIndex.set (3);
+    SUCCEED(); // reaching a destroyed panel would be a use after free (the sanitizer build finds it)
+}
+} // namespace
