@@ -81,7 +81,7 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
 
     core = createCore (*settings);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *settings, *themeProbe);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *watcher, *settings, *themeProbe);
     mainWindow->setResizable (false, false);
 }
 

@@ -246,19 +246,20 @@ void ZelkCorvaneSession::onDeviceAttached (int id)
 bool ZelkCorvaneSession::needsFirmwareUpdate (int id, const HidDeviceInfo& info)
 {
     const auto available = isUpdateAvailable (info);
-    bool required = false;
-
-    {
-        // A poll of the unit's own device object must not swallow the replies to the queries.
-        auto* device = getDeviceSlot (id).device.get();
-        auto requestLock = device != nullptr ? device->lockRequests() : std::unique_lock<std::mutex>();
-        required = checkMinimumVersion (id, info.version, updater);
-    }
+    const auto required = isFirmwareUpdateRequired (id, info.version);
 
     if (available || required)
         updateRequired.emit (true);
 
     return required;
+}
+
+bool ZelkCorvaneSession::isFirmwareUpdateRequired (int id, const FirmwareVersion& version)
+{
+    // A poll of the unit's own device object must not swallow the replies to the queries.
+    auto* device = getDeviceSlot (id).device.get();
+    const auto requestLock = device != nullptr ? device->lockRequests() : std::unique_lock<std::mutex>();
+    return checkMinimumVersion (id, version, updater);
 }
 
 void ZelkCorvaneSession::adopt (int slotIndex, int id, const HidDeviceInfo& info)

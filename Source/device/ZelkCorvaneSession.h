@@ -46,6 +46,13 @@ public:
     /** Present units: transmitters by ascending id, then receivers by ascending id. */
     std::vector<int> getOrderedDeviceIds() const;
 
+    /**
+        Whether the unit must be updated before use (checkMinimumVersion), asked while its device
+        object, if it has one, holds back its polls, so that no poll takes a reply meant for the
+        query. Talks to the unit on the message thread.
+    */
+    bool isFirmwareUpdateRequired (int id, const FirmwareVersion& version);
+
     /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
     void detachDevice (int id);
 

@@ -5,7 +5,10 @@
 #include "support/MessagePump.h"
 #include "support/SimulatedUnitsCore.h"
 #include "support/TestWavFile.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -878,7 +881,8 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
     FakeThemeProbe probe;
     // Its own title: the launch test, on the same display, looks for the program's window by name.
-    ZelkCorvaneApplication::MainWindow window ("Space bar test", getCore(), getCore().settings, probe);
+    ZelkCorvaneApplication::MainWindow window (
+        "Space bar test", getCore(), *simulated->rig->test.watcher, getCore().settings, probe);
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
     // After the window: its sidebar hands the selected transmitter's drive path to the scanner.
@@ -891,5 +895,52 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 
     EXPECT_TRUE (getCore().player->isRunning());
     getCore().player->stop();
+}
+} // namespace
+
+// --- The maintenance dialogs ---------------------------------------------------------------------
+namespace
+{
+TEST_F (MainComponentTest, TheMenusFactoryResetOpensItsDialogWhichMakesBusyAndSuspends)
+{
+    start ({SimulatedUnit::transmitter()});
+    Signal<ZelkCorvaneMenuItem> menuItems;
+    main->connectMenu (menuItems);
+    auto& window = main->getFactoryResetWindow();
+
+    menuItems.emit (ZelkCorvaneMenuItem::Quit);
+    EXPECT_FALSE (window.shown.get()) << "only the factory reset is handled here";
+
+    menuItems.emit (ZelkCorvaneMenuItem::FactoryReset);
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_EQ (window.getContent().state.get(), FactoryResetComponent::State::UnplugAll);
+    EXPECT_TRUE (busy.get());
+    EXPECT_TRUE (getCore().session->suspended.get());
+
+    window.closeButtonPressed(); // the window manager's close: the dialog's cancel
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get());
+}
+
+TEST_F (MainComponentTest, AFirmwareRequestOpensTheUpdateDialogAndBusyFollowsIt)
+{
+    auto old = SimulatedUnit::transmitter();
+    old.releaseNumber = 0x0150;
+    start ({old});
+    auto& window = main->getFirmwareUpdateWindow();
+
+    // The start's scan found the old unit and asked for the dialog.
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_TRUE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get()) << "an update alone does not suspend the session";
+
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+
+    main->showFirmwareUpdate.emit (true);
+    EXPECT_TRUE (window.shown.get());
+    window.close();
 }
 } // namespace

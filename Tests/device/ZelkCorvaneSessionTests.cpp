@@ -1,5 +1,6 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
+#include "support/BusyPoller.h"
 #include "support/FakeVolumeFinder.h"
 #include "support/PostedCalls.h"
 #include "support/SimulatedFirmware.h"
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -251,31 +250,11 @@ TEST (ZelkCorvaneSession, APollCannotSwallowTheFirmwareQueryReplies)
 
     // The unit's own device object polls without pause while the session repeats the firmware
     // test: a poll that read the query's reply would drop it and make the unit look broken.
-    auto* device = s.slotOf (tx).device.get();
-    SimulatedUnit::Faults faults;
-    faults.replyDelayMs = 5; // both sides are then reading while a reply is on its way
-    tx.setFaults (faults);
-    std::atomic<bool> stop{false};
-    std::atomic<int> polls{0};
-    std::thread poller (
-        [&]
-        {
-            while (!stop)
-            {
-                device->poll();
-                ++polls;
-            }
-        });
+    {
+        BusyPoller poller (*s.slotOf (tx).device, tx);
+        BusyPoller::repeatFor300ms ([&] { s.session->scanDevices(); });
+    }
 
-    while (polls == 0)
-        std::this_thread::yield();
-
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < end)
-        s.session->scanDevices();
-
-    stop = true;
-    poller.join();
     deliverPostedCalls();
     EXPECT_EQ (s.updateRequired, 0);
 }

@@ -2,9 +2,14 @@
 
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
+#include "app/MainWindow.h"
 #include "simulated/ScenarioSetUp.h"
+#include "support/FindChild.h"
 #include "support/SimulatedUnit.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 namespace
 {
@@ -17,6 +22,17 @@ MainComponent* findMainComponent()
         if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
             if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
                 return main;
+
+    return nullptr;
+}
+
+/** The program's main window; null before it shows. */
+ZelkCorvaneApplication::MainWindow* findMainWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window =
+                dynamic_cast<ZelkCorvaneApplication::MainWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return window;
 
     return nullptr;
 }
@@ -56,7 +72,8 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"export", &ScenarioRunner::exportRecording},
                                                           {"select", &ScenarioRunner::select},
                                                           {"selectRecording", &ScenarioRunner::selectRecording},
-
+                                                          {"menu", &ScenarioRunner::chooseMenuItem},
+                                                          {"press", &ScenarioRunner::pressDialogButton},
                                                           {"showSettings", &ScenarioRunner::showSettings}};
     return functions;
 }
@@ -231,4 +248,48 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
 
     contents.selectedIndex.set (index);
     return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::chooseMenuItem (const juce::var& arguments)
+{
+    auto* window = findMainWindow();
+
+    if (window == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    if (!arguments["item"].isInt())
+        return juce::Result::fail ("expected \"item\": the menu item's number");
+
+    window->getMenu().menuItemSelected ((int) arguments["item"], 0);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::pressDialogButton (const juce::var& arguments)
+{
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    const auto id = arguments["button"].toString();
+
+    for (juce::Component* dialog : {static_cast<juce::Component*> (&main->getFirmwareUpdateWindow().getContent()),
+                                    static_cast<juce::Component*> (&main->getFactoryResetWindow().getContent())})
+    {
+        try
+        {
+            auto& button = findChild<juce::Button> (*dialog, id);
+
+            if (dialog->isShowing() && isShownWithin (*dialog, button))
+            {
+                button.triggerClick();
+                return juce::Result::ok();
+            }
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+    }
+
+    return juce::Result::fail ("no dialog shows the button \"" + id + "\"");
 }

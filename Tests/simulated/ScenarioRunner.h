@@ -61,6 +61,8 @@ private:
     juce::Result exportRecording (const juce::var& arguments);
     juce::Result select (const juce::var& arguments);
     juce::Result selectRecording (const juce::var& arguments);
+    juce::Result chooseMenuItem (const juce::var& arguments);
+    juce::Result pressDialogButton (const juce::var& arguments);
     juce::Result showSettings (const juce::var& arguments);
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
