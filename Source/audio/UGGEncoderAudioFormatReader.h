@@ -76,7 +76,7 @@ private:
     juce::int64 getFirstSample (const UggPageHeader& page) const;
     void recordPage (const UggPageHeader& page);
     juce::int64 findPages (juce::int64 start, juce::int64 end);
-    void decodePage (juce::int64 index, juce::int64 endSample);
+    void decodePage (juce::int64 index, PageEntry page, juce::int64 endSample);
     void warmUpBefore (juce::int64 index);
     int readPacket (const PageEntry& page);
     bool cacheHolds (juce::int64 start, juce::int64 end) const;

@@ -395,6 +395,78 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              UnreadableCase{"notAWav", "broken.wav", "RIFF but not really"}),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+struct RefusedCase
+{
+    const char* name;
+    double fileRate;
+    int numChannels;
+    double rate;
+    std::uint64_t blockSize;
+};
+
+void PrintTo (const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+// A damaged header can claim a rate far beyond audio or hundreds of channels. The buffers the
+// stream would need are worked out without overflowing and refused: it delivers nothing, as for
+// a file it cannot read, and its consumer sees no length.
+TEST_P (FileInputAudioStreamRefused, DeliversNothingWhenItsBuffersWouldNotFit)
+{
+    const auto& c = GetParam();
+    SyntheticAudioFormat::Description d;
+    d.sampleRate = c.fileRate;
+    d.numChannels = c.numChannels;
+    auto stream = open (writeSynth (d), c.rate, c.blockSize, true);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+    EXPECT_FALSE (stream->hasReadError());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Headers,
+    FileInputAudioStreamRefused,
+    ::testing::Values (RefusedCase{"TheExportersBlocksAtAGigahertzRate", 2683419520.0, 1, 48000.0, 32768},
+                       RefusedCase{"ThePlayersBlocksAtAGigahertzRate", 2683419520.0, 1, 44100.0, 440},
+                       RefusedCase{"HundredsOfChannelsForTheExporter", 48000.0, 400, 48000.0, 32768},
+                       RefusedCase{"ThousandsOfChannelsForThePlayer", 48000.0, 5000, 48000.0, 1024}),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (FileInputAudioStreamTest, TheLargestBuffersOfARecordingAreMade)
+{
+    // Eight channels at 768 kHz, resampled to 44.1 kHz in the exporter's blocks.
+    SyntheticAudioFormat::Description d;
+    d.sampleRate = 768000.0;
+    d.numChannels = 8;
+    auto stream = open (writeSynth (d), 44100.0, 32768, true);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 48000u * 44100u / 768000u);
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 65536);
+}
+
+TEST_F (FileInputAudioStreamTest, ARateWhoseBuffersWouldNotFitLeavesNothingToDeliver)
+{
+    auto stream = open (writeSynth (longConstant()), 48000.0, 1024);
+    slice (*stream);
+    ASSERT_EQ (stream->getNumReady(), 2048);
+    readAll (*stream);
+
+    stream->sampleRate.set (1.0); // 48000 file samples for every delivered one
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+}
+
 TEST_F (FileInputAudioStreamTest, AFolderIsNotAFile)
 {
     folder.getChildFile ("folder.wav").createDirectory();
