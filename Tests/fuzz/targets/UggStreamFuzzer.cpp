@@ -19,15 +19,13 @@ struct Consumer
     int slicesPerPlace; // slices run from the start and from near the end
 };
 
-// The player at the two device rates, and the exporter with and without resampling. The
-// exporter's resampled deliveries are only sized (its read buffer is the largest): decoding and
-// resampling are the player's too, and running them on 65536-sample deliveries would take most
-// of every run.
+// The player at the two device rates, and the exporter, which resamples to 44.1 kHz in its large
+// blocks (the largest buffers a stream makes) and seeks with a flush. One delivery from each place
+// is enough: decoding and resampling more of them would take most of every run.
 constexpr Consumer consumers[] = {
     {48000.0, 440, false, 2},
     {44100.0, 1024, false, 1},
-    {48000.0, 32768, true, 1},
-    {44100.0, 32768, true, 0},
+    {44100.0, 32768, true, 1},
 };
 
 void consume (FileInputAudioStream& stream, juce::AudioBuffer<float>& block, int slices)
