@@ -27,8 +27,9 @@ namespace zelk
 class UGGEncoderAudioFormat::Reader : public juce::AudioFormatReader
 {
 public:
-    /** Takes ownership of the stream. A stream that is not a file, or holds no known header,
-        gives an invalid reader (rate 0, length 0) on which every read fails. */
+    /** Takes ownership of the stream. A stream that is not a file, or holds no known header (or
+        one whose rate is above 768 kHz), gives an invalid reader (rate 0, length 0) on which every
+        read fails. A length beyond what the pages before the last can hold counts only that. */
     explicit Reader (juce::InputStream* stream);
     ~Reader() override;
 

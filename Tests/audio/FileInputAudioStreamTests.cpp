@@ -34,6 +34,16 @@ protected:
         return file.getFullPathName();
     }
 
+    /** A synthetic file of a constant signal. */
+    static SyntheticAudioFormat::Description describe (double rate, int numChannels, juce::int64 length)
+    {
+        SyntheticAudioFormat::Description d;
+        d.sampleRate = rate;
+        d.numChannels = numChannels;
+        d.length = length;
+        return d;
+    }
+
     std::unique_ptr<FileInputAudioStream>
     open (const juce::String& path, double rate, std::uint64_t block, bool offline = false)
     {
@@ -166,10 +176,7 @@ class FileInputAudioStreamLength : public FileInputAudioStreamTest, public ::tes
 TEST_P (FileInputAudioStreamLength, IsExactAndDeliveredInWholeDeliveries)
 {
     const auto& c = GetParam();
-    SyntheticAudioFormat::Description d;
-    d.sampleRate = c.fileRate;
-    d.length = c.fileLength;
-    auto stream = open (writeSynth (d), c.deliveredRate, c.blockSize);
+    auto stream = open (writeSynth (describe (c.fileRate, 1, c.fileLength)), c.deliveredRate, c.blockSize);
 
     EXPECT_EQ (stream->getLengthInSamples(), (std::uint64_t) c.fileLength);
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), c.deliveredLength);
@@ -395,6 +402,8 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              UnreadableCase{"notAWav", "broken.wav", "RIFF but not really"}),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+namespace
+{
 struct RefusedCase
 {
     const char* name;
@@ -412,6 +421,7 @@ void PrintTo (const RefusedCase& c, std::ostream* out)
 class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::testing::WithParamInterface<RefusedCase>
 {
 };
+} // namespace
 
 // A damaged header can claim a rate far beyond audio or hundreds of channels. The buffers the
 // stream would need are worked out without overflowing and refused: it delivers nothing, as for
@@ -419,10 +429,7 @@ class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::te
 TEST_P (FileInputAudioStreamRefused, DeliversNothingWhenItsBuffersWouldNotFit)
 {
     const auto& c = GetParam();
-    SyntheticAudioFormat::Description d;
-    d.sampleRate = c.fileRate;
-    d.numChannels = c.numChannels;
-    auto stream = open (writeSynth (d), c.rate, c.blockSize, true);
+    auto stream = open (writeSynth (describe (c.fileRate, c.numChannels, 48000)), c.rate, c.blockSize, true);
 
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
     EXPECT_TRUE (stream->isExhausted());
@@ -443,10 +450,7 @@ INSTANTIATE_TEST_SUITE_P (
 TEST_F (FileInputAudioStreamTest, TheLargestBuffersOfARecordingAreMade)
 {
     // Eight channels at 768 kHz, resampled to 44.1 kHz in the exporter's blocks.
-    SyntheticAudioFormat::Description d;
-    d.sampleRate = 768000.0;
-    d.numChannels = 8;
-    auto stream = open (writeSynth (d), 44100.0, 32768, true);
+    auto stream = open (writeSynth (describe (768000.0, 8, 48000)), 44100.0, 32768, true);
 
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), 48000u * 44100u / 768000u);
     slice (*stream);

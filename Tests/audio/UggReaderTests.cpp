@@ -472,6 +472,8 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
     }
 }
 
+namespace
+{
 struct ClaimCase
 {
     const char* name;
@@ -488,6 +490,7 @@ void PrintTo (const ClaimCase& c, std::ostream* out)
 class UggReaderClaims : public UggReader, public ::testing::WithParamInterface<ClaimCase>
 {
 };
+} // namespace
 
 // A damaged last page can claim any length. The pages before it stand for at most 255 frames of
 // 204 samples in 282 bytes (a header and a full lacing table), or for PCM a page of 1360 samples
