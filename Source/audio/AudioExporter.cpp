@@ -102,7 +102,10 @@ void AudioExporter::start (const std::vector<ExportRequest>& requests)
     {
         jobs.push_back (makeJob (request, chosen));
         outputFiles.push_back (jobs.back()->outputFile);
-        channels = std::max (channels, jobs.back()->numChannels);
+
+        // A source that makes no file has no say in the block: a damaged header may claim any count.
+        if (jobs.back()->usable)
+            channels = std::max (channels, jobs.back()->numChannels);
     }
 
     if (channels > blockBuffer.getNumChannels())

@@ -1,11 +1,18 @@
 #include "audio/FileInputAudioStream.h"
 
 #include <cstring>
+#include <optional>
 
 namespace
 {
 // Larger consumer blocks are not audio blocks; their rings would not fit in memory.
 constexpr std::uint64_t largestBlockSize = 1 << 20;
+
+// The most memory one stream's ring and buffers may take. Only a damaged header asks for more
+// (a rate far beyond audio, hundreds of channels); such a file is refused rather than allowed to
+// exhaust memory. In the exporter's blocks, resampled to 44.1 kHz, a stereo recording at 768 kHz
+// needs 11 MB and eight channels at that rate 43 MB.
+constexpr std::uint64_t largestBufferBytes = 64 << 20;
 
 // How long an idle stream (no file, at its end) sleeps between looks.
 constexpr int idleMilliseconds = 100;
@@ -34,6 +41,40 @@ int getRingSize (std::uint64_t blockSize)
 {
     const auto block = (int) blockSize;
     return block * 4 >= 1024 ? block * 4 : (1024 + block - 1) / block * block;
+}
+
+/** Samples per channel of the ring, a delivery and the read buffer. */
+struct BufferSizes
+{
+    int ring = 0;
+    int delivery = 0;
+    int read = 0;
+};
+
+/** The sizes for this consumer block, ratio and channel count, worked out in 64-bit arithmetic;
+    none when the buffers would take more than the budget. */
+std::optional<BufferSizes>
+getBufferSizes (std::uint64_t consumerBlock, const SampleRateRatio& ratio, unsigned int channels)
+{
+    constexpr auto largestSamples = largestBufferBytes / sizeof (float);
+    BufferSizes sizes;
+    sizes.ring = getRingSize (consumerBlock);
+    sizes.delivery = sizes.ring / 2;
+
+    // A delivery of D samples consumes at most ceil (D x speed) file samples; the read buffer
+    // also keeps what the last delivery left over, or the samples that prime the interpolators
+    // after a rewind.
+    const auto delivery = (std::uint64_t) sizes.delivery;
+    const auto read =
+        ratio.isUnity() ? delivery : std::min (ratio.toFile (delivery), largestSamples) + 3 + primingLength;
+    const auto resampled = ratio.isUnity() ? 0 : delivery;
+    const auto perChannel = (std::uint64_t) sizes.ring + read + resampled;
+
+    if (perChannel > largestSamples || channels > largestSamples / perChannel)
+        return std::nullopt;
+
+    sizes.read = (int) read;
+    return sizes;
 }
 } // namespace
 
@@ -238,32 +279,36 @@ void FileInputAudioStream::prepare()
         if (consumerBlock > largestBlockSize || !newRatio.isValid())
             return;
 
+        const auto sizes = getBufferSizes (consumerBlock, newRatio, reader->numChannels);
+
+        if (!sizes)
+        {
+            // Nothing fits: the stream stays without a file to deliver, as for a file it cannot read.
+            deliveryLength = 0;
+            deliveredLength = 0;
+            return;
+        }
+
         const auto numChannels = (int) reader->numChannels;
-        const auto ringSize = getRingSize (consumerBlock);
-        newRing = std::make_unique<CircularAudioBuffer> (ringSize, numChannels);
+        newRing = std::make_unique<CircularAudioBuffer> (sizes->ring, numChannels);
         ratio = newRatio;
         blockMilliseconds = (int) ((double) consumerBlock * 1000.0 / rate);
-        deliveryLength = ringSize / 2;
+        deliveryLength = sizes->delivery;
         deliveredLength = ratio.toDelivered (lengthInSamples);
         interpolators.clear();
-        auto readLength = deliveryLength;
 
         if (!ratio.isUnity())
         {
-            // A delivery of D samples consumes at most ceil (D x speed) file samples; the read
-            // buffer also keeps what the last delivery left over, or the samples that prime
-            // the interpolators after a rewind.
             interpolators.resize ((size_t) numChannels);
             resampledBuffer.setSize (numChannels, deliveryLength);
-            readLength = (int) ratio.toFile ((std::uint64_t) deliveryLength) + 3 + primingLength;
         }
         else
         {
             resampledBuffer.setSize (0, 0);
         }
 
-        if (readBuffer.getNumChannels() != numChannels || readBuffer.getNumSamples() != readLength)
-            readBuffer.setSize (numChannels, readLength);
+        if (readBuffer.getNumChannels() != numChannels || readBuffer.getNumSamples() != sizes->read)
+            readBuffer.setSize (numChannels, sizes->read);
 
         readPointers.assign ((size_t) numChannels, nullptr);
 

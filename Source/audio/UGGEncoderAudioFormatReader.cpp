@@ -15,6 +15,15 @@ constexpr int pcmBytesPerSample = 3;
 constexpr int pcmPageBytes = 4080; // what a plain PCM page without its lacing table stands for
 constexpr int rawHeaderSearchBytes = 55;
 constexpr int lastRawHeaderOffset = 46;
+// Rates above this are not audio; a header that claims one is damaged.
+constexpr std::uint32_t highestSampleRate = 768000;
+// The densest pages the format allows, when pages do not overlap: a compressed page of 255
+// segments (a header and 255 lacing bytes) stands for 255 frames, and a plain PCM page, taken as
+// empty without its lacing table, for a whole PCM page of samples in only a header's bytes.
+constexpr int densestCodecPageBytes = UggPageHeader::headerBytes + 255;
+constexpr int densestCodecPageSamples = 255 * uggFrameSamples;
+constexpr int densestPcmPageBytes = UggPageHeader::headerBytes;
+constexpr int densestPcmPageSamples = pcmPageBytes / pcmBytesPerSample;
 // Bounds the pages walked before a jump when they hold little or no sound: 2 s of one-frame
 // pages is about 470.
 constexpr int maxWarmUpPages = 512;
@@ -42,9 +51,23 @@ juce::int64 wrappingSub (std::uint64_t a, std::uint64_t b)
     return (juce::int64) (a - b);
 }
 
+// Silence: most of a read of a damaged or sparse recording, so one memset rather than a loop.
+void clearSamples (int* dest, int count)
+{
+    std::memset (dest, 0, sizeof (int) * (size_t) count);
+}
+
 bool startsWith (const std::uint8_t* data, int size, const HeaderForm& form)
 {
     return size >= form.tagBytes && std::memcmp (data, form.tag, (size_t) form.tagBytes) == 0;
+}
+
+// The most samples that pages taking up this many bytes can stand for.
+juce::int64 getMostSamplesIn (juce::int64 bytes, bool isPcm)
+{
+    const juce::int64 pageBytes = isPcm ? densestPcmPageBytes : densestCodecPageBytes;
+    const juce::int64 pageSamples = isPcm ? densestPcmPageSamples : densestCodecPageSamples;
+    return bytes <= 0 ? 0 : (bytes + pageBytes - 1) / pageBytes * pageSamples;
 }
 } // namespace
 
@@ -145,8 +168,9 @@ bool UGGEncoderAudioFormat::Reader::parseHeader (const std::uint8_t* header, int
         const auto rate = juce::ByteOrder::littleEndianInt (header + form.rateOffset);
         const auto channels = header[form.channelsOffset];
 
-        // A rate or channel count of 0 cannot be played, and the rate divides positions.
-        if (rate == 0 || channels == 0)
+        // A rate or channel count of 0 cannot be played, and the rate divides positions; a rate
+        // beyond any audio rate would make the buffers of whoever plays it absurdly large.
+        if (rate == 0 || rate > highestSampleRate || channels == 0)
             return false;
 
         sampleRate = rate;
@@ -176,7 +200,8 @@ void UGGEncoderAudioFormat::Reader::measure (juce::int64 headerEnd)
         startOffset = wrappingSub (first->granule, (std::uint64_t) uggFrameSamples * first->segmentCount);
 
     // The length is the first sample of the last sound page: the last page of the stream, or
-    // failing that the last page whose CRC holds.
+    // failing that the last page whose CRC holds. A damaged granule can claim far more than the
+    // pages before that page can hold; only what they can hold is counted.
     for (auto position = fileLength - UggPageHeader::headerBytes; position >= 0;)
     {
         const auto page = finder->findBackward (position);
@@ -186,7 +211,8 @@ void UGGEncoderAudioFormat::Reader::measure (juce::int64 headerEnd)
 
         if ((page->headerType & UggPageHeader::lastPageFlag) != 0 || finder->hasValidCrc (*page))
         {
-            lengthInSamples = std::max<juce::int64> (0, getFirstSample (*page));
+            lengthInSamples =
+                std::clamp<juce::int64> (getFirstSample (*page), 0, getMostSamplesIn (page->start - dataStart, isPCM));
             // Every page takes at least a header's bytes, which bounds the table by the file.
             pages.resize ((size_t) std::min<juce::int64> (page->sequence, fileLength / UggPageHeader::headerBytes));
             return;
@@ -289,7 +315,7 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
     // The recording has one sound channel; any further channel is silent.
     for (int channel = 1; channel < numDestChannels; ++channel)
         if (destChannels[channel] != nullptr)
-            std::fill_n (destChannels[channel] + startOffsetInDestBuffer, numSamples, 0);
+            clearSamples (destChannels[channel] + startOffsetInDestBuffer, numSamples);
 
     if (destChannels[0] == nullptr)
         return true;
@@ -308,7 +334,7 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
     if (start < 0)
     {
         const auto silence = start <= -(juce::int64) remaining ? remaining : (int) -start;
-        std::fill_n (dest, silence, 0);
+        clearSamples (dest, silence);
         dest += silence;
         remaining -= silence;
         start = 0;
@@ -329,13 +355,16 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
 
         for (auto i = firstIndex; firstIndex >= 0 && remaining > 0 && i + 1 < (juce::int64) pages.size(); ++i)
         {
-            const auto& page = pages[(size_t) i];
-            const auto& next = pages[(size_t) i + 1];
+            // Copies, not references: decoding may search the file again and record pages anew,
+            // and a damaged file can give one sequence number two different pages. The range
+            // checked here is the range decoded and copied.
+            const auto page = pages[(size_t) i];
+            const auto next = pages[(size_t) i + 1];
 
             if (!page.known || !next.known || page.firstSample > start || start >= next.firstSample)
                 continue;
 
-            decodePage (i, next.firstSample);
+            decodePage (i, page, next.firstSample);
             const auto take = (int) std::min<juce::int64> (next.firstSample - start, remaining);
             copyFromCache (dest, start, take);
             start += take;
@@ -345,14 +374,12 @@ bool UGGEncoderAudioFormat::Reader::readSamples (int* const* destChannels,
     }
 
     // What could not be found is silence rather than whatever the buffer held.
-    std::fill_n (dest, remaining, 0);
+    clearSamples (dest, remaining);
     return remaining == 0;
 }
 
-void UGGEncoderAudioFormat::Reader::decodePage (juce::int64 index, juce::int64 endSample)
+void UGGEncoderAudioFormat::Reader::decodePage (juce::int64 index, PageEntry page, juce::int64 endSample)
 {
-    const auto& page = pages[(size_t) index];
-
     if (cacheHolds (page.firstSample, endSample))
         return;
 
@@ -464,7 +491,7 @@ void UGGEncoderAudioFormat::Reader::copyFromCache (int* dest, juce::int64 start,
 
         if (block == cache.end())
         {
-            std::fill_n (dest, count, 0);
+            clearSamples (dest, count);
             return;
         }
 
@@ -476,7 +503,7 @@ void UGGEncoderAudioFormat::Reader::copyFromCache (int* dest, juce::int64 start,
         if (stored > 0)
             std::copy_n (decodeBuffer.get() + (size_t) block->slot * slotSamples + index, stored, dest);
 
-        std::fill_n (dest + stored, piece - stored, 0);
+        clearSamples (dest + stored, piece - stored);
         dest += piece;
         start += piece;
         count -= piece;

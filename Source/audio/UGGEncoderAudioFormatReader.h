@@ -27,8 +27,9 @@ namespace zelk
 class UGGEncoderAudioFormat::Reader : public juce::AudioFormatReader
 {
 public:
-    /** Takes ownership of the stream. A stream that is not a file, or holds no known header,
-        gives an invalid reader (rate 0, length 0) on which every read fails. */
+    /** Takes ownership of the stream. A stream that is not a file, or holds no known header (or
+        one whose rate is above 768 kHz), gives an invalid reader (rate 0, length 0) on which every
+        read fails. A length beyond what the pages before the last can hold counts only that. */
     explicit Reader (juce::InputStream* stream);
     ~Reader() override;
 
@@ -76,7 +77,7 @@ private:
     juce::int64 getFirstSample (const UggPageHeader& page) const;
     void recordPage (const UggPageHeader& page);
     juce::int64 findPages (juce::int64 start, juce::int64 end);
-    void decodePage (juce::int64 index, juce::int64 endSample);
+    void decodePage (juce::int64 index, PageEntry page, juce::int64 endSample);
     void warmUpBefore (juce::int64 index);
     int readPacket (const PageEntry& page);
     bool cacheHolds (juce::int64 start, juce::int64 end) const;

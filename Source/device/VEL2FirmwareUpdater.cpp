@@ -116,7 +116,8 @@ void VEL2FirmwareUpdater::start()
 
     // Invented firmware never reaches a real unit: refused before anything is sent to it.
     refused = supported && isPlaceholderFirmware() && !options.unitsAreSimulated;
-    state = supported && !refused ? State::WaitForDevice : State::Failed;
+    const auto first = supported && !refused ? State::WaitForDevice : State::Failed;
+    state = first;
 
     startTime = now();
     progressValue = 0.0;
@@ -126,8 +127,9 @@ void VEL2FirmwareUpdater::start()
     otaOffset = 0;
     running = true;
 
+    // The state it started in: the thread may have taken its first step by the time listeners hear.
     thread->addTimeSliceClient (this);
-    started.emit (state);
+    started.emit (first);
 }
 
 std::optional<VEL2FirmwareUpdater::CommandReply>

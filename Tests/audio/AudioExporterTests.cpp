@@ -548,6 +548,49 @@ INSTANTIATE_TEST_SUITE_P (
                        FailCase{"wavDepthRefused", "source.wav", "out", {}, {}, wavSettings (48000.0, 12)}),
     [] (const auto& info) { return std::string (info.param.name); });
 
+namespace
+{
+class ExporterDamaged : public ExporterTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+// Recordings damaged in ways that once made the program write outside its buffers: each exports
+// as what its pages hold, or fails and leaves nothing behind. The one whose header claims a rate
+// of 2,683,419,520 Hz is refused.
+TEST_P (ExporterDamaged, ExportsWhatItsPagesHoldOrFailsCleanly)
+{
+    const juce::String name (GetParam());
+    const auto damaged = juce::File (ZC_TEST_SOURCE_DIR).getChildFile ("data/damaged-recordings").getChildFile (name);
+    ASSERT_TRUE (damaged.copyFileTo (child ("source.UGG")));
+
+    const auto state = run ({request ("source.UGG", "take")}, wavSettings (44100.0));
+
+    if (name == "damaged-05.UGG")
+    {
+        EXPECT_EQ (state, State::Failed);
+    }
+
+    if (state == State::Finished)
+    {
+        auto reader = openWav (child ("take.wav"));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (reader->lengthInSamples, 0);
+    }
+    else
+    {
+        EXPECT_EQ (state, State::Failed);
+        EXPECT_TRUE (listOutputs().isEmpty()) << listOutputs().joinIntoString (", ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Recordings,
+    ExporterDamaged,
+    ::testing::Values ("damaged-01.UGG", "damaged-02.UGG", "damaged-03.UGG", "damaged-04.UGG", "damaged-05.UGG"),
+    [] (const auto& info)
+    { return juce::String (info.param).upToFirstOccurrenceOf (".", false, false).replace ("-", "").toStdString(); });
+
 TEST_F (ExporterTest, AnEndBeyondTheRecordingIsClamped)
 {
     ASSERT_TRUE (writeSource (child ("source.wav"), 48000.0, 1, 96000));

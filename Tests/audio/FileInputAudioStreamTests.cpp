@@ -34,6 +34,16 @@ protected:
         return file.getFullPathName();
     }
 
+    /** A synthetic file of a constant signal. */
+    static SyntheticAudioFormat::Description describe (double rate, int numChannels, juce::int64 length)
+    {
+        SyntheticAudioFormat::Description d;
+        d.sampleRate = rate;
+        d.numChannels = numChannels;
+        d.length = length;
+        return d;
+    }
+
     std::unique_ptr<FileInputAudioStream>
     open (const juce::String& path, double rate, std::uint64_t block, bool offline = false)
     {
@@ -166,10 +176,7 @@ class FileInputAudioStreamLength : public FileInputAudioStreamTest, public ::tes
 TEST_P (FileInputAudioStreamLength, IsExactAndDeliveredInWholeDeliveries)
 {
     const auto& c = GetParam();
-    SyntheticAudioFormat::Description d;
-    d.sampleRate = c.fileRate;
-    d.length = c.fileLength;
-    auto stream = open (writeSynth (d), c.deliveredRate, c.blockSize);
+    auto stream = open (writeSynth (describe (c.fileRate, 1, c.fileLength)), c.deliveredRate, c.blockSize);
 
     EXPECT_EQ (stream->getLengthInSamples(), (std::uint64_t) c.fileLength);
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), c.deliveredLength);
@@ -456,6 +463,75 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              UnreadableCase{"noExtension", "take", "hello"},
                                              UnreadableCase{"notAWav", "broken.wav", "RIFF but not really"}),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+namespace
+{
+struct RefusedCase
+{
+    const char* name;
+    double fileRate;
+    int numChannels;
+    double rate;
+    std::uint64_t blockSize;
+};
+
+void PrintTo (const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+} // namespace
+
+// A damaged header can claim a rate far beyond audio or hundreds of channels. The buffers the
+// stream would need are worked out without overflowing and refused: it delivers nothing, as for
+// a file it cannot read, and its consumer sees no length.
+TEST_P (FileInputAudioStreamRefused, DeliversNothingWhenItsBuffersWouldNotFit)
+{
+    const auto& c = GetParam();
+    auto stream = open (writeSynth (describe (c.fileRate, c.numChannels, 48000)), c.rate, c.blockSize, true);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+    EXPECT_FALSE (stream->hasReadError());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Headers,
+    FileInputAudioStreamRefused,
+    ::testing::Values (RefusedCase{"TheExportersBlocksAtAGigahertzRate", 2683419520.0, 1, 48000.0, 32768},
+                       RefusedCase{"ThePlayersBlocksAtAGigahertzRate", 2683419520.0, 1, 44100.0, 440},
+                       RefusedCase{"HundredsOfChannelsForTheExporter", 48000.0, 400, 48000.0, 32768},
+                       RefusedCase{"ThousandsOfChannelsForThePlayer", 48000.0, 5000, 48000.0, 1024}),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (FileInputAudioStreamTest, TheLargestBuffersOfARecordingAreMade)
+{
+    // Eight channels at 768 kHz, resampled to 44.1 kHz in the exporter's blocks.
+    auto stream = open (writeSynth (describe (768000.0, 8, 48000)), 44100.0, 32768, true);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 48000u * 44100u / 768000u);
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 65536);
+}
+
+TEST_F (FileInputAudioStreamTest, ARateWhoseBuffersWouldNotFitLeavesNothingToDeliver)
+{
+    auto stream = open (writeSynth (longConstant()), 48000.0, 1024);
+    slice (*stream);
+    ASSERT_EQ (stream->getNumReady(), 2048);
+    readAll (*stream);
+
+    stream->sampleRate.set (1.0); // 48000 file samples for every delivered one
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+}
 
 TEST_F (FileInputAudioStreamTest, AFolderIsNotAFile)
 {
