@@ -132,19 +132,9 @@ void VEL2FirmwareUpdater::start()
     started.emit (first);
 }
 
-std::optional<VEL2FirmwareUpdater::CommandReply>
-VEL2FirmwareUpdater::sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs)
+std::optional<Vel2::CommandReport> VEL2FirmwareUpdater::sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs)
 {
-    const juce::uint8 command[Vel2::commandSize] = {letter};
-
-    if (!hid.writeReport (id, Vel2::commandReportId, command, Vel2::commandSize))
-        return {};
-
-    CommandReply reply{};
-    if (!waitForReply (letter, reply.data(), (juce::uint8) reply.size(), id, hid, timeoutMs) || reply[1] != 'A')
-        return {};
-
-    return reply;
+    return Vel2::sendCommand (hid, id, letter, timeoutMs);
 }
 
 std::unique_ptr<juce::InputStream> VEL2FirmwareUpdater::openImage (ImageType type) const
@@ -249,7 +239,8 @@ void VEL2FirmwareUpdater::step()
             if (isUnitPresent())
             {
                 holdOpen();
-                state = sendCommand ('7', deviceId, commandTimeoutMs) ? State::Done : State::Failed;
+                state =
+                    sendCommand (Vel2::Command::endUpdate, deviceId, commandTimeoutMs) ? State::Done : State::Failed;
             }
             break;
 
@@ -327,7 +318,7 @@ void VEL2FirmwareUpdater::holdOpen()
 void VEL2FirmwareUpdater::reboot()
 {
     holdOpen();
-    sendCommand (Vel2::rebootCommand, deviceId, commandTimeoutMs);
+    sendCommand (Vel2::Command::reboot, deviceId, commandTimeoutMs);
     open.reset();
     pause (rebootPauseMs);
     startTime = now();
@@ -373,10 +364,10 @@ bool VEL2FirmwareUpdater::readOtaOffset()
 {
     holdOpen();
 
-    if (!sendCommand ('S', deviceId, commandTimeoutMs))
+    if (!sendCommand (Vel2::Command::beginUpdate, deviceId, commandTimeoutMs))
         return false;
 
-    const auto reply = sendCommand ('O', deviceId, otaOffsetTimeoutMs);
+    const auto reply = sendCommand (Vel2::Command::readOtaOffset, deviceId, otaOffsetTimeoutMs);
     if (!reply)
         return false;
 
@@ -447,7 +438,7 @@ bool VEL2FirmwareUpdater::finishOta()
     if (open == nullptr)
         holdOpen();
 
-    if (!sendCommand ('Z', deviceId, commandTimeoutMs))
+    if (!sendCommand (Vel2::Command::installOta, deviceId, commandTimeoutMs))
         return false;
 
     open.reset();

@@ -65,8 +65,6 @@ public:
         juce::MemoryBlock archive;
     };
 
-    using CommandReply = std::array<juce::uint8, Vel2::commandSize>;
-
     /** Opens the archive, makes the empty working folder and starts the thread. Message thread. */
     explicit VEL2FirmwareUpdater (HidDevices& hid);
     VEL2FirmwareUpdater (HidDevices& hid, Options options);
@@ -78,11 +76,8 @@ public:
     /** Whether an update runs (from start until finished is emitted). Message thread. */
     bool isRunning() const { return running; }
 
-    /**
-        Sends an 8-byte command to a unit and waits for its reply beginning with the same letter:
-        the reply when its second byte is 'A', else empty. Any thread; each call has its own buffer.
-    */
-    std::optional<CommandReply> sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs);
+    /** Vel2::sendCommand on the updater's transport (the session's firmware test asks through it). Any thread. */
+    std::optional<Vel2::CommandReport> sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs);
 
     /** A stream over the first archive entry whose name has every part of the type's name; null when none. */
     std::unique_ptr<juce::InputStream> openImage (ImageType type) const;

@@ -491,8 +491,7 @@ void ZelkCorvaneSession::onMassStorageStateChanged (MassStorageState state, int 
 
 bool ZelkCorvaneSession::writeStorageCommand (int id, bool show)
 {
-    const juce::uint8 command[Vel2::commandSize] = {Vel2::storageCommand, (juce::uint8) (show ? 0x00 : 0x01)};
-    return hid.writeReport (id, Vel2::commandReportId, command, Vel2::commandSize);
+    return Vel2::writeCommand (hid, id, Vel2::Command::storage, {(juce::uint8) (show ? 0x00 : 0x01)});
 }
 
 void ZelkCorvaneSession::timerCallback (int slotIndex)
