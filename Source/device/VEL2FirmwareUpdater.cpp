@@ -1,14 +1,10 @@
 #include "device/VEL2FirmwareUpdater.h"
 
 #include "device/BulkTransfer.h"
-#include "device/FirmwareImages.h"
-#include "device/KnownDevice.h"
+#include "device/OtaUpload.h"
 #include "platform/PrivateFolder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -23,36 +19,6 @@ constexpr int otaRestartPauseMs = 5000;
 constexpr int completionPauseMs = 500;
 constexpr juce::uint32 commandTimeoutMs = 2000;
 constexpr juce::uint32 otaOffsetTimeoutMs = 5000;
-constexpr juce::uint32 otaReplyTimeoutMs = 2000;
-constexpr int otaChunkSize = 1536;
-
-constexpr juce::uint8 loaderReportId = 3;
-constexpr juce::uint8 otaReportId = 7;
-constexpr int loaderCommandSize = 16;
-
-// What the archive entry of each image type has in its name (all parts must occur).
-const juce::StringArray& namePartsOf (VEL2FirmwareUpdater::ImageType type)
-{
-    static const juce::StringArray parts[] = {
-        {"nRF52Fp"},
-        {"nRF52Pp"},
-        {"vel2_rx", "_ota"},
-        {"vel2_tx", "_ota"},
-        {"OlvinFp", "_NvsSector_"},
-        {"OlvinFp", "-no-nrf"},
-        {"OlvinPp", "_NvsSector_"},
-        {"OlvinPp", "-no-nrf"},
-    };
-    static const juce::StringArray invalid{"INVALID_TOKEN"};
-    const auto index = (size_t) type;
-    return index < std::size (parts) ? parts[index] : invalid;
-}
-
-void writeLittleEndian32 (juce::uint8* bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = (juce::uint8) (value >> (8 * i));
-}
 
 bool shouldStop()
 {
@@ -65,14 +31,7 @@ VEL2FirmwareUpdater::VEL2FirmwareUpdater (HidDevices& devices) : VEL2FirmwareUpd
 VEL2FirmwareUpdater::VEL2FirmwareUpdater (HidDevices& devices, Options opts)
     : juce::TimeSliceClient(), hid (devices), options (std::move (opts))
 {
-    std::unique_ptr<juce::InputStream> stream;
-    if (options.archive.isEmpty())
-        stream = openFirmwareImage (makerVendorId, receiverProductId);
-    else
-        stream = std::make_unique<juce::MemoryInputStream> (options.archive, false);
-
-    if (stream != nullptr)
-        archive = std::make_unique<juce::ZipFile> (stream.release(), true);
+    archive = openFirmwareArchive (options.archive);
 
     const auto root = options.temporaryRoot != juce::File()
                           ? options.temporaryRoot
@@ -139,20 +98,7 @@ std::optional<Vel2::CommandReport> VEL2FirmwareUpdater::sendCommand (juce::uint8
 
 std::unique_ptr<juce::InputStream> VEL2FirmwareUpdater::openImage (ImageType type) const
 {
-    if (archive == nullptr)
-        return nullptr;
-
-    const auto& parts = namePartsOf (type);
-
-    for (int i = 0; i < archive->getNumEntries(); ++i)
-    {
-        const auto& name = archive->getEntry (i)->filename;
-
-        if (std::all_of (parts.begin(), parts.end(), [&] (const juce::String& part) { return name.contains (part); }))
-            return std::unique_ptr<juce::InputStream> (archive->createStreamForEntry (i));
-    }
-
-    return nullptr;
+    return archive != nullptr ? openArchiveImage (*archive, type) : nullptr;
 }
 
 int VEL2FirmwareUpdater::useTimeSlice()
@@ -216,7 +162,7 @@ void VEL2FirmwareUpdater::step()
         {
             const bool main = state == State::WriteMainImage;
 
-            if (writeImage (main))
+            if (writeImage (main ? Processor::Main : Processor::Radio))
             {
                 setProgress (main ? 0.5 : 0.75);
                 succeed (main ? State::WriteRadioImage : State::UploadOta);
@@ -377,11 +323,12 @@ bool VEL2FirmwareUpdater::readOtaOffset()
 
 bool VEL2FirmwareUpdater::isLoaderReady()
 {
-    return sendLoaderCommand ('F', nullptr, 0) && loaderReply[2] == 1;
+    return Vel2Loader (hid, deviceId).isReady();
 }
 
-bool VEL2FirmwareUpdater::writeImage (bool main)
+bool VEL2FirmwareUpdater::writeImage (Processor processor)
 {
+    const bool main = processor == Processor::Main;
     const bool transmitter = kind == Vel2::DeviceKind::Transmitter;
     const auto type = main ? (transmitter ? ImageType::MainTransmitter : ImageType::MainReceiver)
                            : (transmitter ? ImageType::RadioTransmitter : ImageType::RadioReceiver);
@@ -391,37 +338,20 @@ bool VEL2FirmwareUpdater::writeImage (bool main)
     if (blocks.empty())
         return false;
 
-    bool allPresent = true;
+    Vel2Loader loader (hid, deviceId);
+    const auto found = loader.verifyBlocks (blocks, processor);
 
-    for (auto& block : blocks)
-    {
-        bool present = false;
+    if (found != Vel2Loader::Verification::Differs)
+        return found == Vel2Loader::Verification::Present;
 
-        if (!verifyBlock (block.startAddress, block.data, present, !main))
-            return false;
-
-        if (!present)
-        {
-            allPresent = false;
-            break;
-        }
-    }
-
-    if (allPresent)
-        return true;
-
-    if (!main)
-    {
-        HexBlock prepare;
-        if (!writeBlock (prepare, true, true))
-            return false;
-    }
+    if (!main && !loader.prepareRadioImage())
+        return false;
 
     const double stageEnd = main ? 0.5 : 0.75;
 
     for (auto& block : blocks)
     {
-        if (!writeBlock (block, !main, false))
+        if (!loader.writeBlock (block, processor))
             return false;
 
         addProgress (0.25 / (double) blocks.size(), stageEnd);
@@ -447,25 +377,9 @@ bool VEL2FirmwareUpdater::finishOta()
     return true;
 }
 
-bool VEL2FirmwareUpdater::sendLoaderCommand (juce::uint8 letter, const juce::uint8* bytes, int count)
-{
-    juce::uint8 command[loaderCommandSize] = {letter};
-    std::copy (bytes, bytes + juce::jlimit (0, loaderCommandSize - 1, count), command + 1);
-
-    if (!hid.writeReport (deviceId, loaderReportId, command, loaderCommandSize))
-        return false;
-
-    loaderReply.fill (0);
-    return waitForReply (
-               letter, loaderReply.data(), (juce::uint8) loaderReply.size(), deviceId, hid, commandTimeoutMs) &&
-           loaderReply[1] == 'A';
-}
-
 bool VEL2FirmwareUpdater::uploadLoader()
 {
-    const juce::uint8 prepare[] = {'S'};
-
-    if (!sendLoaderCommand ('U', prepare, 1) || !sendBlob (openLoaderImage (0), hid, deviceId))
+    if (!Vel2Loader (hid, deviceId).prepareUpload() || !sendBlob (openLoaderImage (0), hid, deviceId))
         return false;
 
     setProgress (0.125);
@@ -476,69 +390,6 @@ bool VEL2FirmwareUpdater::uploadLoader()
     setProgress (0.25);
     startTime = now();
     return true;
-}
-
-bool VEL2FirmwareUpdater::verifyBlock (juce::uint32 startAddress,
-                                       std::vector<juce::uint8>& data,
-                                       bool& present,
-                                       bool radio)
-{
-    // The main processor verifies in 16-bit words: an odd block is checked with one erased byte more.
-    const bool padded = !radio && data.size() % 2 == 1;
-    if (padded)
-        data.push_back (0xFF);
-
-    juce::uint8 range[8];
-    writeLittleEndian32 (range, startAddress);
-    writeLittleEndian32 (range + 4, (std::uint32_t) data.size());
-    const bool replied = sendLoaderCommand (radio ? 'A' : 'V', range, 8);
-
-    if (replied)
-        present = (std::uint32_t) crc32 (0L, data.data(), (uInt) data.size()) ==
-                  juce::ByteOrder::littleEndianInt (&loaderReply[2]);
-
-    if (padded)
-        data.pop_back();
-
-    return replied;
-}
-
-bool VEL2FirmwareUpdater::writeBlock (HexBlock& block, bool radio, bool headerOnly)
-{
-    // The unit writes whole 256-byte pages; the rest of the last page is erased flash.
-    if (!headerOnly)
-        block.data.resize ((block.data.size() + 255) / 256 * 256, 0xFF);
-
-    const auto length = headerOnly ? 0u : (std::uint32_t) block.data.size();
-    const juce::uint8 letter = radio ? 'N' : 'P';
-
-    juce::uint8 header[11] = {};
-    writeLittleEndian32 (header, block.startAddress);
-    writeLittleEndian32 (header + 4, length);
-    header[8] = radio && !headerOnly ? 1 : 0;
-    header[9] = headerOnly ? 1 : 0;
-    header[10] = radio ? 0 : 1;
-
-    if (!sendLoaderCommand (letter, header, (int) sizeof (header)))
-        return false;
-
-    for (std::uint32_t sent = 0; sent < length;)
-    {
-        if (shouldStop())
-            return false;
-
-        const auto credit = waitForCredit (hid, deviceId, sent, block.startAddress);
-        if (!credit)
-            return false;
-
-        const auto count = std::min (*credit, length - sent);
-        if (!writeBulk (hid, deviceId, block.data.data() + sent, (int) count, true))
-            return false;
-
-        sent += count;
-    }
-
-    return waitForAck (hid, deviceId, {letter, true}, {block.firstPage << 8, true});
 }
 
 bool VEL2FirmwareUpdater::uploadOta()
@@ -553,66 +404,13 @@ bool VEL2FirmwareUpdater::uploadOta()
     if (stream == nullptr)
         return false;
 
-    const auto total = (std::uint32_t) stream->getTotalLength();
-    const auto chunks = std::ceil ((float) total / (float) otaChunkSize);
-    juce::uint8 chunk[otaChunkSize] = {};
-    std::optional<juce::uint8> status;
+    const auto chunkProgress = 0.25 / (double) OtaUpload::countChunks ((std::uint32_t) stream->getTotalLength());
+    const auto outcome = OtaUpload (hid, deviceId).send (*stream, otaOffset, [&] { addProgress (chunkProgress, 1.0); });
 
-    while (!status && total - otaOffset >= (std::uint32_t) otaChunkSize)
-    {
-        // An offset past the image would read nothing real; the image's length is the normal end.
-        if (otaOffset > total || shouldStop())
-            return false;
+    if (outcome == OtaUpload::Outcome::ImageSent)
+        setProgress (1.0);
 
-        stream->setPosition (otaOffset);
-        if (stream->read (chunk, otaChunkSize) != otaChunkSize)
-            return false;
-
-        if (!hid.writeReport (deviceId, otaReportId, chunk, otaChunkSize))
-            return false;
-
-        const bool replied = waitForOtaReply (status);
-        addProgress (0.25 / (double) chunks, 1.0);
-
-        if (!replied)
-            return false;
-    }
-
-    if (status)
-        return *status == 'D' || *status == 'O' || *status == 'R';
-
-    setProgress (1.0);
-    return true;
-}
-
-bool VEL2FirmwareUpdater::waitForOtaReply (std::optional<juce::uint8>& status)
-{
-    auto& clock = hid.getClock();
-    const auto begin = clock.getMilliseconds();
-
-    while (clock.getMilliseconds() - begin < otaReplyTimeoutMs)
-    {
-        juce::uint8 reply[Vel2::commandSize] = {};
-
-        if (hid.readReport (deviceId, reply, Vel2::commandSize))
-        {
-            if (reply[0] == 'S')
-            {
-                status = reply[1];
-                return true;
-            }
-
-            if (reply[0] != 'A' && reply[0] != 'C')
-                return false;
-
-            otaOffset = juce::ByteOrder::bigEndianInt (reply + 2);
-            return true;
-        }
-
-        clock.sleep (1);
-    }
-
-    return false;
+    return outcome != OtaUpload::Outcome::Failed;
 }
 
 void VEL2FirmwareUpdater::setProgress (double value)

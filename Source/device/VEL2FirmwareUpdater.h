@@ -1,10 +1,11 @@
 #pragma once
 
-#include "device/HexBlock.h"
+#include "device/FirmwareImages.h"
 #include "device/HidDevices.h"
 #include "device/Property.h"
 #include "device/Signal.h"
 #include "device/Vel2.h"
+#include "device/Vel2Loader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -43,17 +44,7 @@ public:
     };
 
     /** The images of the firmware archive, each found by parts of its entry's name. */
-    enum class ImageType : int
-    {
-        RadioReceiver = 0,
-        RadioTransmitter = 1,
-        OtaReceiver = 2,
-        OtaTransmitter = 3,
-        NvsReceiver = 4,
-        MainReceiver = 5,
-        NvsTransmitter = 6,
-        MainTransmitter = 7
-    };
+    using ImageType = FirmwareImageType;
 
     struct Options
     {
@@ -107,17 +98,14 @@ private:
     void pause (int milliseconds);
     juce::uint32 now() const;
 
+    using Processor = Vel2Loader::Processor;
+
     bool readOtaOffset();
     bool isLoaderReady();
-    bool writeImage (bool main);
-    bool finishOta();
-
-    bool sendLoaderCommand (juce::uint8 letter, const juce::uint8* bytes, int count);
     bool uploadLoader();
-    bool verifyBlock (juce::uint32 startAddress, std::vector<juce::uint8>& data, bool& present, bool radio);
-    bool writeBlock (HexBlock& block, bool radio, bool headerOnly);
+    bool writeImage (Processor processor);
     bool uploadOta();
-    bool waitForOtaReply (std::optional<juce::uint8>& status);
+    bool finishOta();
 
     void setProgress (double value);
     void addProgress (double step, double limit);
@@ -132,7 +120,6 @@ private:
     std::unique_ptr<HidDevices::ScopedOpen> open;
     juce::String serialNumber;
     Vel2::DeviceKind kind = Vel2::DeviceKind::None;
-    std::array<juce::uint8, 16> loaderReply{};
     juce::uint32 otaOffset = 0;
     int retries = 0;
 
