@@ -10,7 +10,6 @@ namespace
 {
 using State = VEL2FirmwareUpdater::State;
 
-constexpr int stepIntervalMs = 500;
 constexpr juce::uint32 stateTimeLimitMs = 5000;
 constexpr int maxRetries = 5;
 constexpr int pauseSliceMs = 100;
@@ -29,66 +28,48 @@ bool shouldStop()
 VEL2FirmwareUpdater::VEL2FirmwareUpdater (HidDevices& devices) : VEL2FirmwareUpdater (devices, Options()) {}
 
 VEL2FirmwareUpdater::VEL2FirmwareUpdater (HidDevices& devices, Options opts)
-    : juce::TimeSliceClient(), hid (devices), options (std::move (opts))
+    : Vel2Job (devices, "Firmware Updater", devices.getClock()), options (std::move (opts)),
+      archive (openFirmwareArchive (options.archive))
 {
-    archive = openFirmwareArchive (options.archive);
-
     const auto root = options.temporaryRoot != juce::File()
                           ? options.temporaryRoot
                           : juce::File::getSpecialLocation (juce::File::tempDirectory);
     tempFolder = root.getChildFile ("ZELKVEL2");
     recreatePrivateFolder (tempFolder);
 
-    startTime = now();
     hidIdConnection = hidId.changed.connectMethod (this, &VEL2FirmwareUpdater::hidIdChanged);
-
-    thread = std::make_unique<juce::TimeSliceThread> ("Firmware Updater");
-    thread->startThread();
 }
 
 VEL2FirmwareUpdater::~VEL2FirmwareUpdater()
 {
-    *alive = false;
     hidId.changed.disconnect (hidIdConnection);
 
     // The running step sees the request at its next wait and returns without acting on the unit.
-    thread->signalThreadShouldExit();
-    thread->notify();
-    thread->removeTimeSliceClient (this);
-    open.reset();
-    thread->waitForThreadToExit (-1);
-    thread.reset();
+    leaveThread();
 }
 
 void VEL2FirmwareUpdater::start()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (running)
+    if (isRunning())
     {
         jassertfalse; // one update at a time
         return;
     }
 
-    deviceId = hidId.get();
-    const bool supported = Vel2::getDeviceKind (hid, deviceId) != Vel2::DeviceKind::None;
+    const bool supported = Vel2::getDeviceKind (hid, hidId.get()) != Vel2::DeviceKind::None;
 
     // Invented firmware never reaches a real unit: refused before anything is sent to it.
     refused = supported && isPlaceholderFirmware() && !options.unitsAreSimulated;
-    const auto first = supported && !refused ? State::WaitForDevice : State::Failed;
-    state = first;
 
-    startTime = now();
     progressValue = 0.0;
     progress.set (0.0);
     retries = 0;
     otaFailures = 0;
     otaOffset = 0;
-    running = true;
 
-    // The state it started in: the thread may have taken its first step by the time listeners hear.
-    thread->addTimeSliceClient (this);
-    started.emit (first);
+    begin (supported && !refused ? State::WaitForDevice : State::Failed);
 }
 
 std::optional<Vel2::CommandReport> VEL2FirmwareUpdater::sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs)
@@ -101,66 +82,48 @@ std::unique_ptr<juce::InputStream> VEL2FirmwareUpdater::openImage (ImageType typ
     return archive != nullptr ? openArchiveImage (*archive, type) : nullptr;
 }
 
-int VEL2FirmwareUpdater::useTimeSlice()
+bool VEL2FirmwareUpdater::isOverTime (State current)
 {
-    if (state == State::Idle)
-        return stepIntervalMs; // finished; the posted completion takes the updater off the thread
-
-    step();
-
-    // A completed update is taken off the thread by a posted call, which must not wait for a pause.
-    if (state == State::Idle)
-        return stepIntervalMs;
-
-    // The wait between steps runs on the transport's clock, so that tests can run it at once.
-    pause (stepIntervalMs);
-    return 0;
+    return hasRunFor (stateTimeLimitMs) &&
+           (current == State::WaitForDevice || current == State::CheckLoader || current == State::Restart);
 }
 
-void VEL2FirmwareUpdater::step()
+void VEL2FirmwareUpdater::step (State current)
 {
-    const auto current = state.load();
-
-    if (now() - startTime >= stateTimeLimitMs &&
-        (current == State::WaitForDevice || current == State::CheckLoader || current == State::Restart))
-        state = State::Failed;
-
-    switch (state.load())
+    switch (current)
     {
         case State::WaitForDevice:
             if (isUnitPresent())
-                state = State::ReadOtaOffset;
+                setState (State::ReadOtaOffset);
             break;
 
         case State::ReadOtaOffset:
             if (readOtaOffset())
                 succeed (State::UploadLoader);
             else
-                retryAfterReboot (false);
+                retryAfterReboot();
             break;
 
         case State::UploadLoader:
             if (uploadLoader())
                 succeed (State::CheckLoader);
             else if (++retries > maxRetries)
-            {
-                state = State::Failed;
-            }
+                setState (State::Failed);
 
             // A loader that reports ready is used even when its upload seemed to fail.
             if (isLoaderReady())
-                state = State::WriteMainImage;
+                setState (State::WriteMainImage);
             break;
 
         case State::CheckLoader:
             if (isLoaderReady())
-                state = State::WriteMainImage;
+                setState (State::WriteMainImage);
             break;
 
         case State::WriteMainImage:
         case State::WriteRadioImage:
         {
-            const bool main = state == State::WriteMainImage;
+            const bool main = current == State::WriteMainImage;
 
             if (writeImage (main ? Processor::Main : Processor::Radio))
             {
@@ -169,7 +132,7 @@ void VEL2FirmwareUpdater::step()
             }
             else if (!shouldStop() && ++retries > maxRetries)
             {
-                state = State::Failed;
+                setState (State::Failed);
             }
             break;
         }
@@ -178,15 +141,15 @@ void VEL2FirmwareUpdater::step()
             if (finishOta())
                 succeed (State::Restart);
             else
-                retryAfterReboot (true);
+                retryOtaAfterReboot();
             break;
 
         case State::Restart:
             if (isUnitPresent())
             {
-                holdOpen();
-                state =
-                    sendCommand (Vel2::Command::endUpdate, deviceId, commandTimeoutMs) ? State::Done : State::Failed;
+                holdUnitOpen();
+                const bool ended = sendCommand (Vel2::Command::endUpdate, getUnitId(), commandTimeoutMs).has_value();
+                setState (ended ? State::Done : State::Failed);
             }
             break;
 
@@ -195,46 +158,64 @@ void VEL2FirmwareUpdater::step()
         case State::Idle:
             break;
     }
+}
 
+int VEL2FirmwareUpdater::waitAfterStep()
+{
+    // The wait between steps runs on the transport's clock, so that tests can run it at once.
+    pause (stepIntervalMs);
+    return 0;
+}
+
+void VEL2FirmwareUpdater::ending (State final)
+{
     if (shouldStop())
         return;
 
-    if (state == State::Failed)
-    {
-        if (!refused)
-            reboot();
+    if (final == State::Failed && !refused)
+        reboot();
 
-        complete (State::Failed);
-    }
-    else if (state == State::Done)
-    {
-        complete (State::Done);
-    }
+    releaseUnit();
+    pause (completionPauseMs);
+}
+
+void VEL2FirmwareUpdater::ended (State)
+{
+    progress.set (1.0);
+    serialNumber = {};
+    retries = 0;
 }
 
 void VEL2FirmwareUpdater::succeed (State next)
 {
     retries = 0;
-    state = next;
+    setState (next);
 }
 
-void VEL2FirmwareUpdater::retryAfterReboot (bool otaFailed)
+void VEL2FirmwareUpdater::retryAfterReboot()
 {
     if (shouldStop())
         return;
 
-    // Failed uploads of the over-the-air image also count across the reboots, whose later steps
-    // succeed and reset the retries: without that a unit that refuses the image loops for ever.
-    if (++retries <= maxRetries && (!otaFailed || ++otaFailures <= maxRetries))
+    if (++retries <= maxRetries)
     {
         reboot();
-        open.reset();
-        state = State::WaitForDevice;
+        setState (State::WaitForDevice);
     }
     else
     {
-        state = State::Failed;
+        setState (State::Failed);
     }
+}
+
+void VEL2FirmwareUpdater::retryOtaAfterReboot()
+{
+    // Failed uploads of the over-the-air image also count across the reboots, whose later steps
+    // succeed and reset the retries: without that a unit that refuses the image loops for ever.
+    if (++otaFailures > maxRetries)
+        setState (State::Failed);
+    else
+        retryAfterReboot();
 }
 
 void VEL2FirmwareUpdater::hidIdChanged (int id)
@@ -242,7 +223,7 @@ void VEL2FirmwareUpdater::hidIdChanged (int id)
     const auto info = hid.getDeviceInfo (id);
 
     // The thread reads the unit's serial and kind while an update runs: they stay the started unit's.
-    if (!info.has_value() || running)
+    if (!info.has_value() || isRunning())
         return;
 
     serialNumber = info->serialNumber;
@@ -251,69 +232,33 @@ void VEL2FirmwareUpdater::hidIdChanged (int id)
 
 bool VEL2FirmwareUpdater::isUnitPresent() const
 {
-    const auto info = hid.getDeviceInfo (deviceId);
+    const auto info = hid.getDeviceInfo (getUnitId());
     return info.has_value() && info->serialNumber == serialNumber;
-}
-
-void VEL2FirmwareUpdater::holdOpen()
-{
-    open.reset();
-    open = std::make_unique<HidDevices::ScopedOpen> (hid, deviceId);
 }
 
 void VEL2FirmwareUpdater::reboot()
 {
-    holdOpen();
-    sendCommand (Vel2::Command::reboot, deviceId, commandTimeoutMs);
-    open.reset();
+    holdUnitOpen();
+    sendCommand (Vel2::Command::reboot, getUnitId(), commandTimeoutMs);
+    releaseUnit();
     pause (rebootPauseMs);
-    startTime = now();
-}
-
-void VEL2FirmwareUpdater::complete (State finalState)
-{
-    startTime = now();
-    open.reset();
-    state = State::Idle;
-    pause (completionPauseMs);
-
-    juce::MessageManager::callAsync (
-        [this, token = alive, finalState]
-        {
-            if (!*token)
-                return;
-
-            thread->removeTimeSliceClient (this);
-            hidId.set (-1);
-            progress.set (1.0);
-            serialNumber = {};
-            retries = 0;
-            running = false;
-            finished.emit (finalState);
-        });
+    restartTimeLimit();
 }
 
 void VEL2FirmwareUpdater::pause (int milliseconds)
 {
-    auto& clock = hid.getClock();
-
     for (int remaining = milliseconds; remaining > 0 && !shouldStop(); remaining -= pauseSliceMs)
         clock.sleep (std::min (remaining, pauseSliceMs));
 }
 
-juce::uint32 VEL2FirmwareUpdater::now() const
-{
-    return hid.getClock().getMilliseconds();
-}
-
 bool VEL2FirmwareUpdater::readOtaOffset()
 {
-    holdOpen();
+    holdUnitOpen();
 
-    if (!sendCommand (Vel2::Command::beginUpdate, deviceId, commandTimeoutMs))
+    if (!sendCommand (Vel2::Command::beginUpdate, getUnitId(), commandTimeoutMs))
         return false;
 
-    const auto reply = sendCommand (Vel2::Command::readOtaOffset, deviceId, otaOffsetTimeoutMs);
+    const auto reply = sendCommand (Vel2::Command::readOtaOffset, getUnitId(), otaOffsetTimeoutMs);
     if (!reply)
         return false;
 
@@ -323,7 +268,7 @@ bool VEL2FirmwareUpdater::readOtaOffset()
 
 bool VEL2FirmwareUpdater::isLoaderReady()
 {
-    return Vel2Loader (hid, deviceId).isReady();
+    return Vel2Loader (hid, getUnitId()).isReady();
 }
 
 bool VEL2FirmwareUpdater::writeImage (Processor processor)
@@ -338,7 +283,7 @@ bool VEL2FirmwareUpdater::writeImage (Processor processor)
     if (blocks.empty())
         return false;
 
-    Vel2Loader loader (hid, deviceId);
+    Vel2Loader loader (hid, getUnitId());
     const auto found = loader.verifyBlocks (blocks, processor);
 
     if (found != Vel2Loader::Verification::Differs)
@@ -365,36 +310,36 @@ bool VEL2FirmwareUpdater::finishOta()
     if (!uploadOta())
         return false;
 
-    if (open == nullptr)
-        holdOpen();
+    if (!isUnitHeld())
+        holdUnitOpen();
 
-    if (!sendCommand (Vel2::Command::installOta, deviceId, commandTimeoutMs))
+    if (!sendCommand (Vel2::Command::installOta, getUnitId(), commandTimeoutMs))
         return false;
 
-    open.reset();
+    releaseUnit();
     pause (otaRestartPauseMs);
-    startTime = now();
+    restartTimeLimit();
     return true;
 }
 
 bool VEL2FirmwareUpdater::uploadLoader()
 {
-    if (!Vel2Loader (hid, deviceId).prepareUpload() || !sendBlob (openLoaderImage (0), hid, deviceId))
+    if (!Vel2Loader (hid, getUnitId()).prepareUpload() || !sendBlob (openLoaderImage (0), hid, getUnitId()))
         return false;
 
     setProgress (0.125);
 
-    if (!sendBlob (openLoaderImage (1), hid, deviceId))
+    if (!sendBlob (openLoaderImage (1), hid, getUnitId()))
         return false;
 
     setProgress (0.25);
-    startTime = now();
+    restartTimeLimit();
     return true;
 }
 
 bool VEL2FirmwareUpdater::uploadOta()
 {
-    const auto present = Vel2::getDeviceKind (hid, deviceId);
+    const auto present = Vel2::getDeviceKind (hid, getUnitId());
 
     if (present == Vel2::DeviceKind::None)
         return false;
@@ -405,7 +350,8 @@ bool VEL2FirmwareUpdater::uploadOta()
         return false;
 
     const auto chunkProgress = 0.25 / (double) OtaUpload::countChunks ((std::uint32_t) stream->getTotalLength());
-    const auto outcome = OtaUpload (hid, deviceId).send (*stream, otaOffset, [&] { addProgress (chunkProgress, 1.0); });
+    const auto outcome =
+        OtaUpload (hid, getUnitId()).send (*stream, otaOffset, [&] { addProgress (chunkProgress, 1.0); });
 
     if (outcome == OtaUpload::Outcome::ImageSent)
         setProgress (1.0);
@@ -421,12 +367,7 @@ void VEL2FirmwareUpdater::setProgress (double value)
         return;
 
     progressValue = value;
-    juce::MessageManager::callAsync (
-        [this, token = alive, value]
-        {
-            if (*token)
-                progress.set (value);
-        });
+    post ([this, value] { progress.set (value); });
 }
 
 void VEL2FirmwareUpdater::addProgress (double step, double limit)
