@@ -379,6 +379,11 @@ MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, co
             storage.driveDelayMs = c.driveDelayMs;
         });
 
+    // The transport's own rescans, on the same clock: started first, each comes before the tick
+    // of the request at the same moment.
+    auto rescans = s.rig.clock.createTicker ([&] { s.rig.devices.rescan(); });
+    rescans->start (500);
+
     auto& slot = s.slotOf (tx);
     slot.massStorageState.set (MassStorageState::Mounted);
 
@@ -386,8 +391,6 @@ MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, co
     for (int t = 500; t <= 20000 && s.session->isWaitingForDrive (0); t += 500)
     {
         s.rig.clock.advance (500);
-        s.rig.devices.rescan(); // the transport's own 250 ms rescans
-        s.session->timerCallback (0);
 
         if (seen.driveFoundAt < 0 && slot.drivePath.get().isNotEmpty())
             seen.driveFoundAt = t;
