@@ -17,7 +17,9 @@ function(zc_add_test_program name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE zc_test_main zc_test_support ${ARGN} zc_warnings)
+    # Cases are named by the tests' own name generators, never by their parameters' bytes.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "ZC_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")

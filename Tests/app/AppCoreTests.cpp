@@ -1,5 +1,6 @@
 #include "app/AppCore.h"
 #include "device/FirmwareImages.h"
+#include "support/CaseName.h"
 #include "support/EggFileWriter.h"
 #include "support/ExternalDecoders.h"
 #include "support/FakeFileCreationTime.h"
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                           ::testing::Values (OpenCase{"accepted", {}, 48000.0, 1024},
                                              OpenCase{"refuses48k", {48000.0}, 44100.0, 1024},
                                              OpenCase{"refusesBoth", {48000.0, 44100.0}, 0.0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (AppCore, StartsTheBackgroundThreadAndRegistersWav)
 {

@@ -4,6 +4,7 @@
 #include "audio/NewFile.h"
 #include "audio/UGGEncoderAudioFormat.h"
 #include "audio/UggCodec.h"
+#include "support/CaseName.h"
 #include "support/EggFileWriter.h"
 #include "support/ExternalDecoders.h"
 #include "support/FileSizeLimit.h"
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P (Names,
                                              NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"},
                                              NamingCase{"tilde", "~take", {}, "~take.wav"},
                                              NamingCase{"tildeTaken", "~take", {"~take.wav"}, "~take2.wav"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 namespace
 {
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                                              WavCase{"to44k1Float", 48000.0, 2, 96000, 44100.0, 32},
                                              WavCase{"monoTo48k", 44100.0, 1, 70001, 48000.0, 24},
                                              WavCase{"longerThanABlock", 48000.0, 1, 200000, 44100.0, 24}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, SameRate24BitCopiesTheSamplesExactly)
 {
@@ -359,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              Mp3Case{"range44k192", 44100.0, 192, 500, 2500, 88200, 192},
                                              Mp3Case{"unknownRateIs128", 48000.0, 100, {}, {}, 144000, 128},
                                              Mp3Case{"at256", 48000.0, 256, {}, 1000, 48000, 256}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, FinishedComesAfterEveryFileIsClosed)
 {
@@ -546,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P (
                        FailCase{"noExtension", "source.wav", "out", {}, {}, ExportSettings{{}, 48000.0, 0, 24}},
                        FailCase{"rateZero", "source.wav", "out", {}, {}, wavSettings (0.0)},
                        FailCase{"wavDepthRefused", "source.wav", "out", {}, {}, wavSettings (48000.0, 12)}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "audio/FileInputAudioStream.h"
+#include "support/CaseName.h"
 #include "support/SyntheticAudioFormat.h"
 #include "support/TestWavFile.h"
 
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P (
     BlockSizes,
     FileInputAudioStreamRing,
     ::testing::Values (RingCase{1024, 4096}, RingCase{440, 1760}, RingCase{100, 1100}, RingCase{32768, 131072}),
-    [] (const auto& info) { return std::to_string (info.param.blockSize); });
+    [] (const auto& info) { return "block" + std::to_string (info.param.blockSize); });
 
 TEST_F (FileInputAudioStreamTest, AShortFileGivesOnePaddedDeliveryAndThenNothing)
 {
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              LengthCase{"at44k1On48k", 44100.0, 48000.0, 1024, 88200, 96000, 47 * 2048},
                                              LengthCase{"at48kOn48k", 48000.0, 48000.0, 100, 96000, 96000, 175 * 550},
                                              LengthCase{"empty", 48000.0, 44100.0, 1024, 0, 0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (FileInputAudioStreamTest, ResamplesASineToTheDeliveredRate)
 {
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              UnreadableCase{"unknownExtension", "notes.txt", "hello"},
                                              UnreadableCase{"noExtension", "take", "hello"},
                                              UnreadableCase{"notAWav", "broken.wav", "RIFF but not really"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 namespace
 {

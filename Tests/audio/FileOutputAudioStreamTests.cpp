@@ -1,5 +1,6 @@
 #include "audio/FileOutputAudioStream.h"
 #include "audio/LAMEEncoderAudioFormat.h"
+#include "support/CaseName.h"
 #include "support/ExternalDecoders.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P (Refusals,
                                              ClosedCase{"noChannels", "take.wav", 0, 48000.0},
                                              ClosedCase{"rateZero", "take.wav", 2, 0.0},
                                              ClosedCase{"mp3ThreeChannels", "take.mp3", 3, 48000.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (FileOutputTest, AFullDiskIsReported)
 {

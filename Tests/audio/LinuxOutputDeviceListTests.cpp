@@ -2,6 +2,7 @@
 // replaces the system's whole configuration), so the names do not depend on the machine's cards.
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/RescanningAlsaDeviceType.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P (
             "defaultListedLast", nullPcm ("zcone", "Zelk One") + nullPcm ("default", "Zelk Default"), "Zelk Default"},
         DefaultCase{"noDefault", nullPcm ("zcone", "Zelk One") + nullPcm ("zctwo", "Zelk Two"), "Zelk One"},
         DefaultCase{"noDevices", "", ""}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (LinuxOutputDeviceList, ReadsAgainOnlyWhenNoMonitorTellsOfNewCards)
 {

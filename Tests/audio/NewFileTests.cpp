@@ -1,4 +1,5 @@
 #include "audio/NewFile.h"
+#include "support/CaseName.h"
 #include "support/TestWavFile.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (
                        NamingCase{"bracketed", "take (1).wav", {"take (1).wav"}, "take (2).wav"},
                        NamingCase{"tildeFree", "~take.wav", {}, "~take.wav"},
                        NamingCase{"tildeTaken", "~take.wav", {"~take.wav"}, "~take2.wav"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 class NewFile : public ::testing::Test
 {

@@ -1,4 +1,5 @@
 #include "audio/UGGEncoderAudioFormatReader.h"
+#include "support/CaseName.h"
 #include "support/UggFileWriter.h"
 #include "support/UggTestData.h"
 
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P (Forms,
                                                  "PcmStartOffset", Header::pcmLongTag, -1, 48000, 1, false, 123456},
                                              FormCase{"PcmHighestRate", Header::pcmLongTag, -1, 768000, 1, false, 0},
                                              FormCase{"CodecHighestRate", Header::codec, -1, 768000, 1, false, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UggReader, CodecStartOffsetIsTheFirstGranuleLessSeventeenFrames)
 {
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P (Positions,
                                              SeekCase{"AFewPagesFromThere", 30, 1234, 30000},
                                              SeekCase{"MidStream", 34, 17, 8000},
                                              SeekCase{"UpToTheEnd", 39, 3000, 468}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UggReader, OnlyAJumpDecodesThePagesBeforeIt)
 {
@@ -650,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P (
                         bytes.setSize (100, true);
                         return bytes;
                     }}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (UggReader, HeaderWithoutPagesIsValidButEmpty)
 {

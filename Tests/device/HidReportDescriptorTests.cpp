@@ -1,4 +1,5 @@
 #include "platform/HidReportDescriptor.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P (
                    0,
                    false},
         LayoutCase{"empty", {}, 0xFFFF, 0, 0, false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 struct MalformedCase
 {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P (
                        MalformedCase{"reservedItemType", {0x0C}},
                        MalformedCase{"truncatedLongItem", {0xFE, 0x05, 0x10, 0x00}},
                        MalformedCase{"longItemWithoutHeader", {0xFE, 0x05}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (HidReportDescriptor, NeverReadsOutsideOrReportsMoreThanTheKernelAllows)
 {

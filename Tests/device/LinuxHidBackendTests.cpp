@@ -2,6 +2,7 @@
 #include "device/KnownDevice.h"
 #include "platform/LinuxHidBackend.h"
 #include "platform/LinuxHidConnection.h"
+#include "support/CaseName.h"
 #include "support/HidrawFixtureTree.h"
 #include "support/ManualClock.h"
 
@@ -284,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P (Reports,
                                                  "numberedLong", true, {3, 1, 2, 3, 4, 5, 6, 7}, {3, 1, 2, 3, 4, 5}},
                                              ReadCase{"unnumberedFull", false, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
                                              ReadCase{"unnumberedShort", false, {9, 8}, {0, 9, 8, 0, 0, 0}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (LinuxHidConnection, WritesTheWholeReportAsOnePacket)
 {

@@ -1,6 +1,7 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
 #include "support/BusyPoller.h"
+#include "support/CaseName.h"
 #include "support/FakeVolumeFinder.h"
 #include "support/PostedCalls.h"
 #include "support/SimulatedFirmware.h"
@@ -452,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P (
         MountCase{"foundWhileTheUnitIsAway", "1A2B3C4D", 1500, 1000, {1000, -1, -1, 1500}, true},
         // Away for 2.5 s, drive at 3 s: seen again at 2.5 s, searched from 4.5 s.
         MountCase{"backAfterASwitch", "1A2B3C4D", 2500, 3000, {4500, -1, -1, 4500}, true}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (ZelkCorvaneSession, AFormattedTransmitterIsAskedForItsDriveAgain)
 {

@@ -45,7 +45,7 @@ public:
 template <typename Device>
 struct DeviceSettingCase
 {
-    const char* label;
+    const char* name;
     std::function<void (Device&)> change;
     std::vector<SimulatedParameters::Write> expected;
 };

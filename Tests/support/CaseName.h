@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+/**
+    Names each case of a parameterised test by its `name` field, so that a test has the same
+    readable name in every build (without it the case would be numbered, and listed with its bytes).
+*/
+struct CaseName
+{
+    template <typename Case>
+    std::string operator() (const ::testing::TestParamInfo<Case>& info) const
+    {
+        return std::string (info.param.name);
+    }
+};
