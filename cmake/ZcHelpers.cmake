@@ -1,11 +1,15 @@
-# One static library per subsystem, made of every source file in its folders, so that adding a
-# class is adding its two files.
+# One static library per subsystem, made of every source file in its folders (but the EXCLUDE
+# files, which another target owns), so that adding a class is adding its two files.
 function(zc_add_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
     set(sources)
-    foreach(dir IN LISTS ARGN)
+    foreach(dir IN LISTS arg_UNPARSED_ARGUMENTS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
         list(APPEND sources ${found})
+    endforeach()
+    foreach(excluded IN LISTS arg_EXCLUDE)
+        list(REMOVE_ITEM sources "${PROJECT_SOURCE_DIR}/${excluded}")
     endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/Source")
