@@ -6,8 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-
 # The suites that run a class across threads: the player, the streams and the exporter, the
 # recordings scanner, the device jobs and the firmware updater, polling and transfers, the
 # session, the HID bus and the application core. The parsers and the arithmetic run on one thread.
@@ -21,7 +19,8 @@ dir=build
 options=()
 targets=()
 tests=()
-case "${1:-}" in
+case "$*" in
+    "") ;;
     --sanitize)
         dir=build-asan
         options=(-DZC_SANITIZE=ON -DZC_BUILD_BENCHMARKS=OFF)
@@ -36,7 +35,13 @@ case "${1:-}" in
         tests=(-R "(^|/)($threaded_suites)\." -E "AnHourAt48kOn44k1DoesNotDrift")
         export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
         ;;
+    *)
+        echo "usage: scripts/run-tests.sh [--sanitize | --tsan]" >&2
+        exit 2
+        ;;
 esac
+
+scripts/install-deps.sh
 
 scripts/build.sh "$dir" "${options[@]}" "${targets[@]}"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "${tests[@]}"
