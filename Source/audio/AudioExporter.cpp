@@ -131,7 +131,7 @@ std::unique_ptr<AudioExporter::Job> AudioExporter::makeJob (const ExportRequest&
     auto job = std::make_unique<Job>();
     job->sourcePath = request.sourcePath;
 
-    job->input = std::make_unique<FileInputAudioStream> (thread, formatManager, true);
+    job->input = std::make_unique<FileInputAudioStream> (thread, formatManager, FileInputAudioStream::Pacing::Offline);
     job->input->file.set (request.sourcePath);
     job->numChannels = job->input->getNumChannels();
     job->input->blockSize.set ((std::uint64_t) blockSize);
@@ -225,7 +225,7 @@ void AudioExporter::prepare()
             return discardFiles (State::Failed);
 
         totalSamples += job->getLength();
-        job->input->setPosition (job->startSample, true);
+        job->input->setPosition (job->startSample, FileInputAudioStream::Queued::Flush);
     }
 
     state = State::Rendering;

@@ -80,8 +80,8 @@ getBufferSizes (std::uint64_t consumerBlock, const SampleRateRatio& ratio, unsig
 
 FileInputAudioStream::FileInputAudioStream (juce::TimeSliceThread& backgroundThread,
                                             juce::AudioFormatManager& formats,
-                                            bool isOffline)
-    : thread (backgroundThread), formatManager (formats), offline (isOffline)
+                                            Pacing pacingToUse)
+    : thread (backgroundThread), formatManager (formats), pacing (pacingToUse)
 {
     fileId = file.changed.connect ([this] (juce::String path) { openFile (path); });
     sampleRateId = sampleRate.changed.connect ([this] (double) { prepare(); });
@@ -129,13 +129,13 @@ void FileInputAudioStream::reset()
     wake();
 }
 
-void FileInputAudioStream::setPosition (std::uint64_t deliveredSample, bool flush)
+void FileInputAudioStream::setPosition (std::uint64_t deliveredSample, Queued queued)
 {
     {
         const std::lock_guard<std::mutex> lock (readerLock);
         rewindTo (deliveredSample);
 
-        if (flush)
+        if (queued == Queued::Flush)
         {
             blockDelivered = true;
             const std::lock_guard<std::mutex> ringGuard (ringLock);
@@ -221,7 +221,7 @@ int FileInputAudioStream::useTimeSlice()
     }
 
     // At least 1 ms: with very small device blocks a real-time stream would otherwise spin.
-    return offline ? 0 : juce::jlimit (1, 10, blockMilliseconds / 2);
+    return pacing == Pacing::Offline ? 0 : juce::jlimit (1, 10, blockMilliseconds / 2);
 }
 
 void FileInputAudioStream::openFile (const juce::String& path)

@@ -27,7 +27,21 @@
 class FileInputAudioStream : public AudioStream, public juce::TimeSliceClient
 {
 public:
-    FileInputAudioStream (juce::TimeSliceThread& thread, juce::AudioFormatManager& formatManager, bool offline);
+    /** How soon the background thread comes back to the stream. */
+    enum class Pacing
+    {
+        RealTime, // for a consumer on another thread (the player): every few milliseconds
+        Offline   // for the exporter, on the background thread itself: at once, as fast as it can
+    };
+
+    /** What a change of position does with the samples already queued. */
+    enum class Queued
+    {
+        Keep, // they still come out first
+        Flush // they are forgotten
+    };
+
+    FileInputAudioStream (juce::TimeSliceThread& thread, juce::AudioFormatManager& formatManager, Pacing pacing);
     ~FileInputAudioStream() override;
 
     /** Path of the file to read; an unreadable path leaves the stream without a file. */
@@ -45,9 +59,8 @@ public:
     /** Rewinds to the start and forgets what is queued. */
     void reset() override;
 
-    /** Continues at this delivered sample. Without flush, what is already queued still comes
-        out first; with flush it is forgotten. */
-    void setPosition (std::uint64_t deliveredSample, bool flush);
+    /** Continues at this delivered sample, after what is queued or in its place. */
+    void setPosition (std::uint64_t deliveredSample, Queued queued);
 
     /** The open file's length in its own samples; 0 without a file. */
     std::uint64_t getLengthInSamples() const;
@@ -87,7 +100,7 @@ private:
 
     juce::TimeSliceThread& thread;
     juce::AudioFormatManager& formatManager;
-    const bool offline;
+    const Pacing pacing;
 
     // Guards everything below except the ring's reading side: the reader and positions, the
     // buffers and interpolators, and the ring's writing side and its replacement.

@@ -1,7 +1,8 @@
 #include "audio/FilePlayer.h"
 
 FilePlayer::FilePlayer (juce::TimeSliceThread& backgroundThread, juce::AudioFormatManager& formatManager)
-    : Player (std::make_unique<FileInputAudioStream> (backgroundThread, formatManager, false)),
+    : Player (std::make_unique<FileInputAudioStream> (
+          backgroundThread, formatManager, FileInputAudioStream::Pacing::RealTime)),
       stream (static_cast<FileInputAudioStream&> (*source))
 {
     // Connected before the stream follows `file`, so that a new path stops and rewinds the
@@ -25,7 +26,7 @@ void FilePlayer::setPosition (std::uint64_t sample)
         return;
 
     const auto wasRunning = running.exchange (false); // the audio thread stops pulling
-    stream.setPosition (sample, false);
+    stream.setPosition (sample, FileInputAudioStream::Queued::Keep);
     samplePosition = sample;
     updatePositionProperty();
     running = wasRunning;

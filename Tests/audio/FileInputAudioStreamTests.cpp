@@ -12,6 +12,9 @@
 
 namespace
 {
+using Pacing = FileInputAudioStream::Pacing;
+using Queued = FileInputAudioStream::Queued;
+
 class FileInputAudioStreamTest : public ::testing::Test
 {
 protected:
@@ -46,9 +49,9 @@ protected:
     }
 
     std::unique_ptr<FileInputAudioStream>
-    open (const juce::String& path, double rate, std::uint64_t block, bool offline = false)
+    open (const juce::String& path, double rate, std::uint64_t block, Pacing pacing = Pacing::RealTime)
     {
-        auto stream = std::make_unique<FileInputAudioStream> (thread, formats, offline);
+        auto stream = std::make_unique<FileInputAudioStream> (thread, formats, pacing);
         stream->blockSize.set (block);
         stream->sampleRate.set (rate);
         stream->file.set (path);
@@ -287,7 +290,7 @@ TEST_F (FileInputAudioStreamTest, AnHourAt48kOn44k1DoesNotDrift)
     SyntheticAudioFormat::Description d;
     d.length = 48000LL * 3600;
     d.halfPeriod = 24000;
-    auto stream = open (writeSynth (d), 44100.0, 32768, true);
+    auto stream = open (writeSynth (d), 44100.0, 32768, Pacing::Offline);
     ASSERT_EQ (stream->getLengthInDeliveredSamples(), 44100u * 3600u);
 
     juce::AudioBuffer<float> block (1, 65536);
@@ -329,7 +332,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithoutFlushDeliversWhatWasQueuedFirst)
     slice (*stream); // samples 0..511 queued
     slice (*stream); // 512..1023 read, waiting for room
 
-    stream->setPosition (10000, false);
+    stream->setPosition (10000, Queued::Keep);
     EXPECT_FALSE (stream->isExhausted());
 
     const auto all = readToEnd (*stream);
@@ -344,7 +347,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithFlushForgetsWhatWasQueued)
     slice (*stream);
     slice (*stream);
 
-    stream->setPosition (10000, true);
+    stream->setPosition (10000, Queued::Flush);
     EXPECT_EQ (stream->getNumReady(), 0);
 
     const auto all = readToEnd (*stream);
@@ -354,7 +357,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithFlushForgetsWhatWasQueued)
 TEST_F (FileInputAudioStreamTest, ASeekPastTheEndEndsTheStream)
 {
     auto stream = open (writeWav (TestWavFile::makeIndexSignal (1, 2000), 48000.0), 44100.0, 256);
-    stream->setPosition (1000000, true);
+    stream->setPosition (1000000, Queued::Flush);
 
     EXPECT_TRUE (stream->isExhausted());
     EXPECT_EQ (slice (*stream), 100);
@@ -654,7 +657,7 @@ TEST_F (FileInputAudioStreamTest, ARewindWakesAnIdleStreamAtOnce)
 {
     // Real time: a stream at its end idles for 100 ms between slices; a reset must not wait for that.
     thread.startThread();
-    WatchedStream stream (thread, formats, false);
+    WatchedStream stream (thread, formats, Pacing::RealTime);
     stream.blockSize.set (256);
     stream.sampleRate.set (48000.0);
     stream.file.set (writeWav (TestWavFile::makeIndexSignal (1, 300), 48000.0));
