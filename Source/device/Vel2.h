@@ -97,8 +97,8 @@ public:
         static constexpr juce::uint8 readOtaOffset = 'O';   // reply bytes 2 to 5: where the OTA upload resumes
         static constexpr juce::uint8 installOta = 'Z';      // the unit takes the uploaded OTA image and restarts
         static constexpr juce::uint8 endUpdate = '7';       // the restarted unit ends the update
-        static constexpr juce::uint8 mainImageQuery = '8';  // reply byte 2: non-zero when the main image is in place
-        static constexpr juce::uint8 radioImageQuery = '6'; // reply byte 2: zero when the radio image is in place
+        static constexpr juce::uint8 mainImageQuery = '8';  // reply byte 2: non-zero when its image is present
+        static constexpr juce::uint8 radioImageQuery = '6'; // reply byte 2: zero when nothing is pending
     };
 
     /** Reply waits of a write and of a read. */
