@@ -1,4 +1,5 @@
 #include "platform/PortalThemeProbe.h"
+#include "support/CaseName.h"
 #include "support/FakeDesktopPortal.h"
 #include "support/MessagePump.h"
 #include "support/PrivateSessionBus.h"
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P (Shapes,
                                              ParseCase{"one_variant_light", Shape::oneVariant, 2, 2u},
                                              ParseCase{"three_variants", Shape::threeVariants, 1, std::nullopt},
                                              ParseCase{"text_instead_of_number", Shape::wrongType, 1, std::nullopt}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (ColorSchemeReplyShape, ErrorsAndEmptyRepliesGiveNoScheme)
 {

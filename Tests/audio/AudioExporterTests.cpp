@@ -837,7 +837,7 @@ INSTANTIATE_TEST_SUITE_P (Sources,
                           ::testing::Values (LosslessCase{"wav24Stereo", LosslessSource::wav24Stereo},
                                              LosslessCase{"uncompressedRecording",
                                                           LosslessSource::uncompressedRecording}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, ACompressedRecordingExportsItsDecodedSamples)
 {
@@ -992,7 +992,7 @@ INSTANTIATE_TEST_SUITE_P (Signals,
                                              ResampleCase{"impulsesUp", TestSignal::impulses, 44100.0, 48000.0},
                                              ResampleCase{"toneDown", TestSignal::tone, 48000.0, 44100.0},
                                              ResampleCase{"toneUp", TestSignal::tone, 44100.0, 48000.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 namespace
 {
@@ -1047,4 +1047,4 @@ INSTANTIATE_TEST_SUITE_P (Ranges,
                           ::testing::Values (CueCase{"whole", {}, {}, {44247, 49980, 88200, 132153}},
                                              // starts at 44144, between file samples 48047 and 48048
                                              CueCase{"rangeBetweenFileSamples", 1001, 3000, {103, 5836, 44056, 88009}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

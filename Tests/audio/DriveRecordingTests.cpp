@@ -5,6 +5,7 @@
 #include "audio/PeakFilePath.h"
 #include "audio/UGGEncoderAudioFormat.h"
 #include "audio/UGGEncoderAudioFormatReader.h"
+#include "support/CaseName.h"
 #include "support/DriveRecording.h"
 #include "support/TestWavFile.h"
 
@@ -86,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P (Forms,
                                              DriveRecordingCase{
                                                  "uncompressedWithMarkers", {75.2, false, {3, 61, 75}}, 1360},
                                              DriveRecordingCase{"uncompressedWithout", {0.3, false, {}}, 1360}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

@@ -227,7 +227,7 @@ struct TimingCase
     double deliveredRate;
     std::uint64_t blockSize;
     std::uint64_t seekTo; // delivered sample
-    bool flush;
+    Queued queuedAtSeek;
 };
 
 void PrintTo (const TimingCase& c, std::ostream* os)
@@ -248,9 +248,9 @@ TEST_P (FileInputAudioStreamTiming, DeliveredSampleNIsTheFileAtNTimesTheSpeed)
     auto stream = open (writeWav (TestWavFile::makeIndexSignal (1, 60000), c.fileRate), c.deliveredRate, c.blockSize);
     slice (*stream); // one delivery queued
     slice (*stream); // the next one read, waiting for room
-    const auto queued = c.flush ? 0 : 2 * (size_t) stream->getNumReady();
+    const auto queued = c.queuedAtSeek == Queued::Flush ? 0 : 2 * (size_t) stream->getNumReady();
 
-    stream->setPosition (c.seekTo, c.flush);
+    stream->setPosition (c.seekTo, c.queuedAtSeek);
     const auto samples = readToEnd (*stream);
     const auto speed = c.fileRate / c.deliveredRate;
     ASSERT_GT (samples.size(), queued + 5000);
@@ -274,14 +274,14 @@ TEST_P (FileInputAudioStreamTiming, DeliveredSampleNIsTheFileAtNTimesTheSpeed)
 INSTANTIATE_TEST_SUITE_P (
     Rates,
     FileInputAudioStreamTiming,
-    ::testing::Values (TimingCase{"downFromTheStart", 48000.0, 44100.0, 512, 0, true},
-                       TimingCase{"upFromTheStart", 44100.0, 48000.0, 512, 0, true},
-                       TimingCase{"downAfterAFlushingSeek", 48000.0, 44100.0, 32768, 12345, true},
-                       TimingCase{"upAfterAFlushingSeek", 44100.0, 48000.0, 1024, 777, true},
-                       TimingCase{"downAfterASeekBehindTheQueue", 48000.0, 44100.0, 256, 30001, false},
-                       TimingCase{"upAfterASeekBehindTheQueue", 44100.0, 48000.0, 100, 20000, false},
-                       TimingCase{"downToTheFirstFileSamples", 48000.0, 44100.0, 256, 2, true}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::Values (TimingCase{"downFromTheStart", 48000.0, 44100.0, 512, 0, Queued::Flush},
+                       TimingCase{"upFromTheStart", 44100.0, 48000.0, 512, 0, Queued::Flush},
+                       TimingCase{"downAfterAFlushingSeek", 48000.0, 44100.0, 32768, 12345, Queued::Flush},
+                       TimingCase{"upAfterAFlushingSeek", 44100.0, 48000.0, 1024, 777, Queued::Flush},
+                       TimingCase{"downAfterASeekBehindTheQueue", 48000.0, 44100.0, 256, 30001, Queued::Keep},
+                       TimingCase{"upAfterASeekBehindTheQueue", 44100.0, 48000.0, 100, 20000, Queued::Keep},
+                       TimingCase{"downToTheFirstFileSamples", 48000.0, 44100.0, 256, 2, Queued::Flush}),
+    CaseName());
 
 TEST_F (FileInputAudioStreamTest, AnHourAt48kOn44k1DoesNotDrift)
 {
