@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Palette.h"
+#include "support/CaseName.h"
 #include "support/FakeThemeProbe.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
@@ -49,13 +50,13 @@ protected:
 
 struct DeviceListCase
 {
-    const char* label;
+    const char* name;
     std::vector<SimulatedUnit::Settings> units;
     int selectedUnit; // index into units, -1 for none
     int settingsUnit;
     bool noDevicesShown;
 
-    friend void PrintTo (const DeviceListCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DeviceListCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DeviceListRule : public MainComponentTest, public ::testing::WithParamInterface<DeviceListCase>
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P (
         DeviceListCase{"OneReceiverOpensItsSettings", {SimulatedUnit::receiver()}, 0, 0, false},
         DeviceListCase{"OneTransmitterShowsItsRecordings", {SimulatedUnit::transmitter()}, 0, -1, false},
         DeviceListCase{"TwoUnitsSelectNone", {SimulatedUnit::transmitter(), SimulatedUnit::receiver()}, -1, -1, false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (MainComponentTest, ASecondUnitClearsTheSelectionAndTheLastOneGoneShowsThePicture)
 {
@@ -117,12 +118,12 @@ constexpr int unknownId = -2; // stands for 12345, which no unit has
 
 struct SelectionCase
 {
-    const char* label;
+    const char* name;
     std::function<void (MainComponent&, AppCore&, int tx, int rx)> act;
     int selected, settings; // 0 the transmitter, 1 the receiver, -1 none
     int recording;
 
-    friend void PrintTo (const SelectionCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SelectionRules : public MainComponentTest, public ::testing::WithParamInterface<SelectionCase>
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                            0,
                                                            -1,
                                                            0}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 // --- The progress window --------------------------------------------------------------------------
 
@@ -228,14 +229,14 @@ struct ExportEvent
 
 struct ExportCase
 {
-    const char* label;
+    const char* name;
     std::vector<ExportEvent> events;
     bool windowUp, barShown;
     const char* message;
     const char* button; // nullptr: no button
     double progress;
 
-    friend void PrintTo (const ExportCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ExportCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ExportSequence : public MainComponentTest, public ::testing::WithParamInterface<ExportCase>
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P (
                    nullptr,
                    "CANCEL",
                    -1.0}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (MainComponentTest, TheStylesOfAnExportCarryThePaletteAndFonts)
 {
@@ -446,11 +447,11 @@ TEST_F (MainComponentTest, AFailedDeletionClosesTheWindowToo)
 
 struct ProgressLayoutCase
 {
-    const char* label;
+    const char* name;
     std::function<void (AppCore&)> show;
     juce::Rectangle<int> message, bar, button; // empty: hidden
 
-    friend void PrintTo (const ProgressLayoutCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ProgressLayoutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProgressLayout : public MainComponentTest, public ::testing::WithParamInterface<ProgressLayoutCase>
@@ -497,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P (
                                           {0, 44, 400, 13},
                                           {},
                                           {133, 72, 133, 10}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 // --- Busy ------------------------------------------------------------------------------------------
 
@@ -510,10 +511,10 @@ struct BusyStep
 
 struct BusyCase
 {
-    const char* label;
+    const char* name;
     std::vector<BusyStep> steps;
 
-    friend void PrintTo (const BusyCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const BusyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BusyWithWindows : public ::testing::TestWithParam<BusyCase>
@@ -556,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                        {firmware, false, true},
                                                        {firmware, false, true},
                                                        {progressWindow, false, false}}}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (MainComponentTest, WhileBusyTheOverlayCoversEverythingAndTakesTheClicks)
 {
@@ -768,13 +769,13 @@ enum class Focus
 
 struct SpaceCase
 {
-    const char* label;
+    const char* name;
     Focus focus;
     juce::KeyPress key;
     bool recordingSelected, startRunning, isBusy;
     bool handled, runningAfter;
 
-    friend void PrintTo (const SpaceCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const SpaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SpaceBar : public MainComponentTest, public ::testing::WithParamInterface<SpaceCase>
@@ -868,7 +869,7 @@ INSTANTIATE_TEST_SUITE_P (
                   false},
         SpaceCase{
             "NotAnotherKey", Focus::mainComponent, juce::KeyPress ('a', {}, 'a'), true, false, false, false, false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 } // namespace
 
 namespace

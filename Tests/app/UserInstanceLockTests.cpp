@@ -1,4 +1,5 @@
 #include "platform/UserInstanceLock.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P (Variables,
                                              RuntimeCase{"missingFolder", "run", -2, false},
                                              RuntimeCase{"readableByOthers", "run", 0755, false},
                                              RuntimeCase{"linkToAPrivateFolder", "run", -1, false}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UserInstanceLockTest, ARelativeVariableIsNotTaken)
 {
