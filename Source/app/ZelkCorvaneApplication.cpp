@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Translation.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
-#include "audio/OutputDeviceWatcher.h"
+#include "audio/playback/OutputDeviceWatcher.h"
 #include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/PortalThemeProbe.h"

@@ -1,8 +1,8 @@
 #include "app/AppCore.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/ZelkCorvaneLookAndFeel.h"
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
-#include "support/FakeThemeProbe.h"
+#include "support/fakes/FakeThemeProbe.h"
 
 #include <gtest/gtest.h>
 

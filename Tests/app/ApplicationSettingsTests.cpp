@@ -1,6 +1,6 @@
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/TestSettings.h"
+#include "support/fakes/TestSettings.h"
 
 #include <gtest/gtest.h>
 

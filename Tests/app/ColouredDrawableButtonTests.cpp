@@ -1,8 +1,8 @@
 #include "support/CaseName.h"
-#include "support/InkIcon.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/fixtures/InkIcon.h"
 #include "ui/widgets/ColouredDrawableButton.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/devices/ZelkCorvaneDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "app/Palette.h"
 #include "support/AppearanceGuard.h"
 #include "support/FindChild.h"
-#include "support/MaintenanceRig.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedFirmware.h"
+#include "support/simulator/MaintenanceRig.h"
+#include "support/simulator/SimulatedFirmware.h"
 #include "ui/dialogs/FactoryResetComponent.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 

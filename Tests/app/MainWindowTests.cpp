@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
 #include "support/AppearanceGuard.h"
-#include "support/FakeThemeProbe.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
+#include "support/fakes/FakeThemeProbe.h"
+#include "support/fakes/NullDeviceCore.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>

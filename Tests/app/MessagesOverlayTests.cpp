@@ -1,7 +1,7 @@
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/main/MessagesOverlay.h"
 
 #include <gtest/gtest.h>

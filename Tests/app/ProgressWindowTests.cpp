@@ -1,7 +1,7 @@
 #include "support/CaseName.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
 #include "ui/main/ProgressWindow.h"
 
 #include <gtest/gtest.h>

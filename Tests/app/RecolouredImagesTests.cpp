@@ -1,6 +1,6 @@
 #include "support/CaseName.h"
-#include "support/InkIcon.h"
 #include "support/JucePrinters.h"
+#include "support/fixtures/InkIcon.h"
 #include "ui/widgets/FillComponent.h"
 #include "ui/widgets/RecolouredImages.h"
 

@@ -1,9 +1,9 @@
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/devices/SidebarPanel.h"
 
 #include <gtest/gtest.h>

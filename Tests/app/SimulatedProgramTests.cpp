@@ -2,7 +2,7 @@
 // it must end by itself with status 0 and leave a PNG of the main window.
 #include "app/ApplicationSettings.h"
 #include "support/CaseName.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedUnitsCore.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/settings/Vel2Storage.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
 #include "support/MessagePump.h"
 #include "support/NamedCase.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
 #include <gtest/gtest.h>

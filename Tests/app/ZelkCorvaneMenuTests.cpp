@@ -1,6 +1,6 @@
 #include "app/Palette.h"
 #include "support/AppearanceGuard.h"
-#include "support/TestSettings.h"
+#include "support/fakes/TestSettings.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>

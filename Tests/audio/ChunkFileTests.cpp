@@ -1,8 +1,8 @@
-#include "audio/CWaveFile.h"
-#include "support/ByteWriter.h"
+#include "audio/formats/CWaveFile.h"
 #include "support/CaseName.h"
-#include "support/FileSizeLimit.h"
-#include "support/RiffWalker.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/RiffWalker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/CircularAudioBuffer.h"
+#include "audio/streams/CircularAudioBuffer.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "audio/EGGEncoderAudioFormat.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
 #include "support/CaseName.h"
-#include "support/EggFileWriter.h"
+#include "support/fixtures/EggFileWriter.h"
 
 #include <gtest/gtest.h>
 

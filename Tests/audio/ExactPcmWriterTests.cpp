@@ -1,4 +1,4 @@
-#include "audio/ExactPcmWriter.h"
+#include "audio/formats/ExactPcmWriter.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

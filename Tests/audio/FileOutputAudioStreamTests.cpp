@@ -1,11 +1,11 @@
-#include "audio/FileOutputAudioStream.h"
-#include "audio/LAMEEncoderAudioFormat.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/streams/FileOutputAudioStream.h"
 #include "support/CaseName.h"
-#include "support/ExternalDecoders.h"
-#include "support/FileSizeLimit.h"
 #include "support/MessagePump.h"
-#include "support/TestWavFile.h"
 #include "support/ThreadHolder.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "audio/FilePlayer.h"
+#include "audio/playback/FilePlayer.h"
 #include "support/CaseName.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "audio/LAMEEncoderAudioFormat.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
 #include "support/CaseName.h"
-#include "support/ExternalDecoders.h"
+#include "support/fixtures/ExternalDecoders.h"
 
 #include <gtest/gtest.h>
 

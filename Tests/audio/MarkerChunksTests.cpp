@@ -1,10 +1,10 @@
-#include "audio/MarkerChunks.h"
-#include "support/ByteWriter.h"
+#include "audio/formats/MarkerChunks.h"
 #include "support/CaseName.h"
-#include "support/ExternalDecoders.h"
-#include "support/FileSizeLimit.h"
-#include "support/RiffWalker.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/RiffWalker.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "audio/RecordingInfo.h"
-#include "support/ByteWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
+#include "audio/library/RecordingInfo.h"
 #include "support/CaseName.h"
-#include "support/EggFileWriter.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/EggFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "audio/NewFile.h"
+#include "audio/export/NewFile.h"
 #include "support/CaseName.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

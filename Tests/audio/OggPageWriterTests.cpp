@@ -1,6 +1,6 @@
-#include "audio/UggPageFinder.h"
+#include "audio/formats/UggPageFinder.h"
 #include "support/CaseName.h"
-#include "support/OggPageWriter.h"
+#include "support/fixtures/OggPageWriter.h"
 
 #include <gtest/gtest.h>
 

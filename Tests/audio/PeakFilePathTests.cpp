@@ -1,4 +1,4 @@
-#include "audio/PeakFilePath.h"
+#include "audio/library/PeakFilePath.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "audio/SampleRateRatio.h"
+#include "audio/streams/SampleRateRatio.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

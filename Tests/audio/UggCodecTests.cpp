@@ -1,7 +1,7 @@
-#include "audio/UggCodec.h"
+#include "audio/formats/UggCodec.h"
 #include "support/CaseName.h"
-#include "support/UggTestData.h"
-#include "support/UggTestEncoder.h"
+#include "support/fixtures/UggTestData.h"
+#include "support/fixtures/UggTestEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "audio/UGGEncoderAudioFormatReader.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
 #include "support/CaseName.h"
-#include "support/UggFileWriter.h"
-#include "support/UggTestData.h"
+#include "support/fixtures/UggFileWriter.h"
+#include "support/fixtures/UggTestData.h"
 
 #include <gtest/gtest.h>
 

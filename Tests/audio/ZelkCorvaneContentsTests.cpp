@@ -1,13 +1,13 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "audio/PeakFilePath.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
+#include "audio/library/PeakFilePath.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "support/CaseName.h"
-#include "support/EggFileWriter.h"
-#include "support/FakeFileCreationTime.h"
 #include "support/MessagePump.h"
-#include "support/UggFileWriter.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/UggFileWriter.h"
 
 #include <gtest/gtest.h>
 

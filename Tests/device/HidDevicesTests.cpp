@@ -2,7 +2,7 @@
 #include "device/KnownDevice.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedHidRig.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 

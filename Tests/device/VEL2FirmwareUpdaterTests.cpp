@@ -2,10 +2,10 @@
 #include "device/KnownDevice.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "support/CaseName.h"
-#include "support/FirmwareUpdateRig.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedFirmware.h"
-#include "support/SimulatedHidRig.h"
+#include "support/simulator/FirmwareUpdateRig.h"
+#include "support/simulator/SimulatedFirmware.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 #include "device/Vel2DiskFormatter.h"
 #include "support/CaseName.h"
-#include "support/SimulatedJobRig.h"
+#include "support/simulator/SimulatedJobRig.h"
 
 #include <gtest/gtest.h>
 

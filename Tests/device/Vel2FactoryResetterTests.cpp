@@ -2,7 +2,7 @@
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
 #include "support/CaseName.h"
-#include "support/SimulatedJobRig.h"
+#include "support/simulator/SimulatedJobRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "device/Vel2Rx.h"
 #include "support/CaseName.h"
-#include "support/SimulatedDeviceRig.h"
+#include "support/simulator/SimulatedDeviceRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
 #include "support/CaseName.h"
-#include "support/SimulatedDeviceRig.h"
+#include "support/simulator/SimulatedDeviceRig.h"
 
 #include <gtest/gtest.h>
 

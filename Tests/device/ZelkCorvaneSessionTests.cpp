@@ -1,13 +1,13 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
-#include "support/BusyPoller.h"
 #include "support/CaseName.h"
-#include "support/FakeVolumeFinder.h"
 #include "support/PostedCalls.h"
-#include "support/SimulatedFirmware.h"
-#include "support/SimulatedHidRig.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedStorage.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/simulator/BusyPoller.h"
+#include "support/simulator/SimulatedFirmware.h"
+#include "support/simulator/SimulatedHidRig.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "simulated/ScenarioSetUp.h"
 #include "support/FindChild.h"
-#include "support/SimulatedUnit.h"
+#include "support/simulator/SimulatedUnit.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"

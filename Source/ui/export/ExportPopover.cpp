@@ -2,8 +2,8 @@
 
 #include "app/Fonts.h"
 #include "app/Palette.h"
-#include "audio/AudioExporter.h"
-#include "audio/FilePlayer.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/playback/FilePlayer.h"
 #include "ui/export/CallOutBubble.h"
 #include "ui/export/NativeFolderChooser.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioExporter.h"
+#include "audio/export/AudioExporter.h"
 #include "device/DeviceSlot.h"
 #include "device/Property.h"
 #include "device/ScopedConnection.h"

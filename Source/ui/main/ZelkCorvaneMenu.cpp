@@ -2,7 +2,7 @@
 
 #include "app/ApplicationSettings.h"
 #include "app/Palette.h"
-#include "audio/OutputDeviceWatcher.h"
+#include "audio/playback/OutputDeviceWatcher.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // and its peaks at the start, the middle and the end as the waveform reads them. A file cannot
 // give more markers than it has 16-byte records, and every peak is a byte in the upper bits.
 // Seeds are in corpus/EggReaderFuzzer; scripts/fuzz.sh runs it.
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
 #include "fuzz/targets/FuzzScratchFile.h"
 #include "fuzz/targets/FuzzTarget.h"
 #include "fuzz/targets/GuardedChannels.h"

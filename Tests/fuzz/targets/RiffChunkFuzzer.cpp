@@ -4,8 +4,8 @@
 // classes enter may reach beyond the file. (JUCE's own WAV reader is not ours to fuzz: the program
 // reads markers from peaks files, and only ever plays recordings.)
 // Seeds are in corpus/RiffChunkFuzzer; scripts/fuzz.sh runs it.
-#include "audio/CWaveFile.h"
-#include "audio/MarkerChunks.h"
+#include "audio/formats/CWaveFile.h"
+#include "audio/formats/MarkerChunks.h"
 #include "fuzz/targets/FuzzScratchFile.h"
 #include "fuzz/targets/FuzzTarget.h"
 

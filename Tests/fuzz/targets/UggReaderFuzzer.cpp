@@ -3,7 +3,7 @@
 // exporter's large blocks, each read followed by the next block as a stream goes on, at the start,
 // inside and at the end of the recording. Every read must keep to the samples it was asked for.
 // Seeds are in corpus/UggReaderFuzzer; scripts/fuzz.sh runs it.
-#include "audio/UGGEncoderAudioFormatReader.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
 #include "fuzz/targets/FuzzScratchFile.h"
 #include "fuzz/targets/FuzzTarget.h"
 #include "fuzz/targets/GuardedChannels.h"

@@ -4,8 +4,8 @@
 // device's block, seeks that keep what is queued) and the exporter (offline, large blocks, seeks
 // that flush) drive it. The background thread's slices run here, one after another.
 // Seeds are in corpus/UggStreamFuzzer; scripts/fuzz.sh runs it.
-#include "audio/FileInputAudioStream.h"
-#include "audio/UGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/streams/FileInputAudioStream.h"
 #include "fuzz/targets/FuzzScratchFile.h"
 #include "fuzz/targets/FuzzTarget.h"
 
