@@ -4,8 +4,8 @@
 #include "audio/formats/LAMEEncoderAudioFormat.h"
 #include "audio/playback/FilePlayer.h"
 #include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NamedCase.h"
 #include "support/fixtures/ExternalDecoders.h"
 #include "support/fixtures/SyntheticAudioFormat.h"
 #include "support/fixtures/TestWavFile.h"
@@ -239,7 +239,7 @@ TEST_P (NameFilterTest, TheNameKeepsNoneOfTheRemovedCharactersAndAtMost19)
     EXPECT_EQ (field.getText (true), juce::String (c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P (Inputs, NameFilterTest, ::testing::ValuesIn (filterCases()), NameOfCase());
+INSTANTIATE_TEST_SUITE_P (Inputs, NameFilterTest, ::testing::ValuesIn (filterCases()), CaseName());
 
 TEST_F (ExportPopoverTest, TheNameFollowsTheRecordingAndAnEditedNameSurvivesReopening)
 {
@@ -356,7 +356,7 @@ TEST_P (ExportPopoverLook, TheBubbleShowsTheFieldsInTheAppearancesColours)
 INSTANTIATE_TEST_SUITE_P (Appearances,
                           ExportPopoverLook,
                           ::testing::Values (LookCase{{"light"}, false}, LookCase{{"dark"}, true}),
-                          NameOfCase());
+                          CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Export
@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P (Choices,
                                                         {".mp3", 48000.0, 128, 32},
                                                         "mp3",
                                                         sourceFrames}),
-                          NameOfCase());
+                          CaseName());
 
 TEST_F (ExportPopoverTest, TheTypedNameNamesTheFileAndABlankNameFallsBackToTheRecordings)
 {

@@ -1,5 +1,6 @@
 #include "app/Palette.h"
 #include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/FindChild.h"
 #include "support/MessagePump.h"
 #include "support/simulator/MaintenanceRig.h"
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P (
                        State::ConnectDevice,
                        Event::foreignResetterFinished,
                        State::ConnectDevice}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 // --- Buttons -------------------------------------------------------------------------------------
 

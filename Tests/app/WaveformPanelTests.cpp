@@ -1,6 +1,6 @@
 #include "audio/formats/EGGEncoderAudioFormat.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NamedCase.h"
 #include "support/WaveformPanelRig.h"
 #include "support/fixtures/SyntheticAudioFormat.h"
 #include "support/fixtures/TestWavFile.h"
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P (Boundaries,
                                              ZoomCase{{"At80s"}, 80.0, 10},
                                              ZoomCase{{"JustUnder1080s"}, 1079.9, 10},
                                              ZoomCase{{"At1080s"}, 1080.0, 30}),
-                          NameOfCase());
+                          CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Jump targets from markers stored out of order (20 s, 5 s, 12 s)
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P (Positions,
                                              TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
                                              TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
                                              TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
-                          NameOfCase());
+                          CaseName());
 
 TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
 {

@@ -1,5 +1,6 @@
 #include "app/Palette.h"
 #include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/fakes/TestSettings.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P (
         MenuCase{"BusyDarkTwoDevices", true, Appearance::Dark, {"Speakers", "Headphones"}, "Speakers"},
         MenuCase{"BusyAutoNoDevice", true, Appearance::Auto, {}, ""},
         MenuCase{"CaseMattersForTheTick", false, Appearance::Light, {"speakers", "Speakers"}, "Speakers"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (MenuTest, AppearanceItemsSetTheAppearanceAndEveryChoiceIsAnnounced)
 {

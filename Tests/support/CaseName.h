@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 /**
@@ -16,3 +17,14 @@ struct CaseName
         return std::string (info.param.name);
     }
 };
+
+/** A row of a parameterised test's table that also prints as its name in failures: derive from it. */
+struct NamedCase
+{
+    const char* name;
+};
+
+inline std::ostream& operator<< (std::ostream& out, const NamedCase& c)
+{
+    return out << c.name;
+}
