@@ -495,7 +495,7 @@ class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::te
 TEST_P (FileInputAudioStreamRefused, DeliversNothingWhenItsBuffersWouldNotFit)
 {
     const auto& c = GetParam();
-    auto stream = open (writeSynth (describe (c.fileRate, c.numChannels, 48000)), c.rate, c.blockSize, true);
+    auto stream = open (writeSynth (describe (c.fileRate, c.numChannels, 48000)), c.rate, c.blockSize, Pacing::Offline);
 
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
     EXPECT_TRUE (stream->isExhausted());
@@ -511,12 +511,12 @@ INSTANTIATE_TEST_SUITE_P (
                        RefusedCase{"ThePlayersBlocksAtAGigahertzRate", 2683419520.0, 1, 44100.0, 440},
                        RefusedCase{"HundredsOfChannelsForTheExporter", 48000.0, 400, 48000.0, 32768},
                        RefusedCase{"ThousandsOfChannelsForThePlayer", 48000.0, 5000, 48000.0, 1024}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (FileInputAudioStreamTest, TheLargestBuffersOfARecordingAreMade)
 {
     // Eight channels at 768 kHz, resampled to 44.1 kHz in the exporter's blocks.
-    auto stream = open (writeSynth (describe (768000.0, 8, 48000)), 44100.0, 32768, true);
+    auto stream = open (writeSynth (describe (768000.0, 8, 48000)), 44100.0, 32768, Pacing::Offline);
 
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), 48000u * 44100u / 768000u);
     slice (*stream);

@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ClaimCase{"CodecLengthAtTheTopOfTheRange", false, INT64_MAX, false},
                        ClaimCase{"PcmHugeLength", true, 1ull << 62, false},
                        ClaimCase{"PcmLargestGranule", true, UINT64_MAX, false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 // A damaged file can hold two pages with one sequence number. A read in page 35 records page 36;
 // decoding page 35 first decodes the pages before it, and the search for those meets the other

@@ -11,11 +11,15 @@
 
 namespace
 {
+using Pacing = FileInputAudioStream::Pacing;
+using Queued = FileInputAudioStream::Queued;
+
 struct Consumer
 {
     double sampleRate;
     std::uint64_t blockSize;
-    bool offline;
+    Pacing pacing;
+    Queued queuedAtSeek;
     int slicesPerPlace; // slices run from the start and from near the end
 };
 
@@ -23,9 +27,9 @@ struct Consumer
 // blocks (the largest buffers a stream makes) and seeks with a flush. One delivery from each place
 // is enough: decoding and resampling more of them would take most of every run.
 constexpr Consumer consumers[] = {
-    {48000.0, 440, false, 2},
-    {44100.0, 1024, false, 1},
-    {44100.0, 32768, true, 1},
+    {48000.0, 440, Pacing::RealTime, Queued::Keep, 2},
+    {44100.0, 1024, Pacing::RealTime, Queued::Keep, 1},
+    {44100.0, 32768, Pacing::Offline, Queued::Flush, 1},
 };
 
 void consume (FileInputAudioStream& stream, juce::AudioBuffer<float>& block, int slices)
@@ -53,7 +57,7 @@ bool run (const std::uint8_t* data, std::size_t size)
 
     for (const auto& consumer : consumers)
     {
-        FileInputAudioStream stream (thread, formats, consumer.offline);
+        FileInputAudioStream stream (thread, formats, consumer.pacing);
         stream.blockSize.set (consumer.blockSize);
         stream.sampleRate.set (consumer.sampleRate);
         stream.file.set (file.getPath());
@@ -63,7 +67,7 @@ bool run (const std::uint8_t* data, std::size_t size)
 
         const auto length = stream.getLengthInDeliveredSamples();
         const auto nearTheEnd = length - std::min (length, 2 * consumer.blockSize + 7);
-        stream.setPosition (nearTheEnd, consumer.offline);
+        stream.setPosition (nearTheEnd, consumer.queuedAtSeek);
         consume (stream, block, consumer.slicesPerPlace);
     }
 
