@@ -1,25 +1,28 @@
 // Every input of every fuzz target, run through the target's own entry as an ordinary test: the
 // seeds and what fuzzing kept in corpus/<target>, the inputs that once crashed in
-// regressions/<target>, and the target's further folders. A change that brings a crash back
-// fails here, in the normal build by a broken promise and in the sanitizer build by the report.
+// regressions/<target>, and the target's further folders; one test per target and folder. A
+// change that brings a crash back fails here, in the normal build by a broken promise and in the
+// sanitizer build by the sanitizer's report, after the name of the input it was running.
 #include "fuzz/targets/FuzzTarget.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <iostream>
+
 namespace
 {
-struct FuzzInput
+struct InputFolder
 {
     const FuzzTarget* target;
-    juce::String folder; // where it came from: "corpus", "regressions" or the further folder's name
-    juce::File file;
+    juce::String label; // "corpus", "regressions" or the further folder's own name
+    juce::File folder;
 };
 
-// Test output names the file rather than printing the parameter's bytes.
-void PrintTo (const FuzzInput& input, std::ostream* out)
+// Test output names the folder rather than printing the parameter's bytes.
+void PrintTo (const InputFolder& input, std::ostream* out)
 {
-    *out << input.file.getFullPathName();
+    *out << input.folder.getFullPathName();
 }
 
 juce::File getTestsFolder()
@@ -27,44 +30,36 @@ juce::File getTestsFolder()
     return juce::File (ZC_TEST_SOURCE_DIR);
 }
 
-void addInputs (const FuzzTarget& target,
-                const juce::String& label,
-                const juce::File& folder,
-                std::vector<FuzzInput>& inputs)
+// The folders that exist: a target has regressions only once an input crashed it.
+std::vector<InputFolder> listFolders()
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, true);
-    files.sort();
-
-    for (const auto& file : files)
-        if (file.getFileName() != "README.md")
-            inputs.push_back ({&target, label, file});
-}
-
-std::vector<FuzzInput> listInputs()
-{
-    std::vector<FuzzInput> inputs;
+    std::vector<InputFolder> folders;
     const auto fuzz = getTestsFolder().getChildFile ("fuzz");
+    const auto add = [&] (const FuzzTarget& target, const juce::String& label, const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            folders.push_back ({&target, label, folder});
+    };
 
     for (const auto& target : FuzzTarget::getAll())
     {
-        addInputs (target, "corpus", fuzz.getChildFile ("corpus").getChildFile (target.name), inputs);
-        addInputs (target, "regressions", fuzz.getChildFile ("regressions").getChildFile (target.name), inputs);
+        add (target, "corpus", fuzz.getChildFile ("corpus").getChildFile (target.name));
+        add (target, "regressions", fuzz.getChildFile ("regressions").getChildFile (target.name));
 
         for (const auto* folder : target.moreInputFolders)
         {
             const auto more = getTestsFolder().getChildFile (folder);
-            addInputs (target, more.getFileName(), more, inputs);
+            add (target, more.getFileName(), more);
         }
     }
 
-    return inputs;
+    return folders;
 }
 
-// "UggReaderFuzzer_corpus_codec": the target, the folder and the file, in the characters test names allow.
-std::string nameOf (const ::testing::TestParamInfo<FuzzInput>& info)
+// "UggReaderFuzzer_corpus": the target and the folder, in the characters test names allow.
+std::string nameOf (const ::testing::TestParamInfo<InputFolder>& info)
 {
-    const auto& input = info.param;
-    const auto name = juce::String (input.target->name) + "_" + input.folder + "_" + input.file.getFileName();
+    const auto name = juce::String (info.param.target->name) + "_" + info.param.label;
     std::string safe;
 
     for (const auto c : name)
@@ -73,7 +68,7 @@ std::string nameOf (const ::testing::TestParamInfo<FuzzInput>& info)
     return safe;
 }
 
-class FuzzInputs : public ::testing::TestWithParam<FuzzInput>
+class FuzzInputs : public ::testing::TestWithParam<InputFolder>
 {
 };
 } // namespace
@@ -81,13 +76,25 @@ class FuzzInputs : public ::testing::TestWithParam<FuzzInput>
 TEST_P (FuzzInputs, RunThroughTheTargetWithoutBreakingAPromise)
 {
     const auto& input = GetParam();
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (input.file.loadFileAsData (bytes)) << input.file.getFullPathName();
-    EXPECT_TRUE (input.target->run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()))
-        << input.file.getFullPathName();
+    auto files = input.folder.findChildFiles (juce::File::findFiles, true);
+    files.sort();
+
+    for (const auto& file : files)
+    {
+        if (file.getFileName() == "README.md")
+            continue;
+
+        // Said before it runs, so that a sanitizer's report follows the name of its input.
+        std::cerr << "Input " << file.getFullPathName() << std::endl;
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        EXPECT_TRUE (input.target->run (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()))
+            << file.getFullPathName();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (Inputs, FuzzInputs, ::testing::ValuesIn (listInputs()), nameOf);
+INSTANTIATE_TEST_SUITE_P (Inputs, FuzzInputs, ::testing::ValuesIn (listFolders()), nameOf);
 
 // Targets register themselves from files that nothing else names: each must be linked in, and seeded.
 TEST (FuzzTargets, EveryTargetFileRegistersASeededTarget)
