@@ -45,7 +45,10 @@ run_worker() {
     local name="$1" worker="$2" share=-1
     [ "$runs" -lt 0 ] || share=$(((runs + workers - 1) / workers))
     mkdir -p "$dir/corpus/$name" "$dir/crashes/$name"
-    "$dir/Tests/$name" "$dir/corpus/$name" "Tests/fuzz/corpus/$name" \
+    # The inputs that once crashed it run first, among the seeds.
+    local seeds=("Tests/fuzz/corpus/$name")
+    [ -d "Tests/fuzz/regressions/$name" ] && seeds+=("Tests/fuzz/regressions/$name")
+    "$dir/Tests/$name" "$dir/corpus/$name" "${seeds[@]}" \
         -max_total_time=$((minutes * 60)) -runs="$share" -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$dir/crashes/$name/" > "$dir/fuzz-$name-$worker.log" 2>&1 || true
 }

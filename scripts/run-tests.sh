@@ -8,12 +8,15 @@ cd "$(dirname "$0")/.."
 
 # The suites that run a class across threads: the player, the streams and the exporter, the
 # recordings scanner, the device jobs and the firmware updater, polling and transfers, the
-# session, the HID bus and the application core. The parsers and the arithmetic run on one thread.
+# session, the HID bus, the application core, and the windows that drive the jobs, the session
+# and the exporter. The parsers and the arithmetic run on one thread.
 threaded_suites='AppCore[A-Za-z]*|AudioCallbackAllocation|Contents[A-Za-z]*|Exporter[A-Za-z]*'
 threaded_suites+='|FileInputAudioStream[A-Za-z]*|FileOutput[A-Za-z]*|FilePlayer[A-Za-z]*|FirmwareUpdate[A-Za-z]*'
 threaded_suites+='|HidDevices[A-Za-z]*|HidWaitForReply|OutputDeviceWatcher|SessionMount|SimulatedUnitTest'
 threaded_suites+='|Vel2DiskFormatter[A-Za-z]*|Vel2FactoryResetter[A-Za-z]*|Vel2Polling|Vel2Posting|Vel2FailedPoll'
 threaded_suites+='|Vel2Transfers|Receiver|Transmitter|ZelkCorvaneSession|UggReader\.Concurrent[A-Za-z]*'
+threaded_suites+='|FirmwareDialog[A-Za-z]*|ExportPopoverTest|ExportedFileTest|ExportSequence|MainComponentTest'
+threaded_suites+='|MessagesOverlayTest|SettingsPageTest|RightPanelTest|ScenarioRunner[A-Za-z]*|ScenarioSetUpTest'
 
 dir=build
 options=()

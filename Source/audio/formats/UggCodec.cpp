@@ -121,7 +121,12 @@ void forEachFrame (const std::uint8_t* packet, int length, EachFrame&& eachFrame
     for (int start = 0; start < length; start += uggFrameBytes)
     {
         const auto frameBytes = std::min (uggFrameBytes, length - start);
-        eachFrame (packet + start, codesInFrame (packet[start], frameBytes, start + frameBytes == length));
+        const auto codes = codesInFrame (packet[start], frameBytes, start + frameBytes == length);
+
+        // A frame too short for its start carries no codes: the bytes its start would take are
+        // not all there to read.
+        if (codes > 0)
+            eachFrame (packet + start, codes);
     }
 }
 
