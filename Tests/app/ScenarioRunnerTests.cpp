@@ -114,6 +114,28 @@ TEST_F (ScenarioRunnerTest, ActionsThatFallDueTogetherRunTogetherInTheirOrder)
     EXPECT_TRUE (results[0].wasOk());
 }
 
+TEST_F (ScenarioRunnerTest, AWaitThatEndsLateMovesTheFollowingActionsAndTheSettleTimeByAsMuch)
+{
+    // The wait is met at its first look, 500 ms after its time: everything after it counts from then.
+    start (R"({"settleMs": 300,
+               "actions": [{"at": 0, "action": "waitFor", "kind": "NothingOfThisKind", "absent": true},
+                           {"at": 100, "action": "unplug", "serial": "5E6F7A8B"}]})");
+
+    advance (500);
+    advance (99);
+    EXPECT_TRUE (receiver->isPlugged()) << "ran before its time after the wait";
+
+    advance (1);
+    EXPECT_FALSE (receiver->isPlugged());
+
+    advance (299);
+    EXPECT_TRUE (results.empty()) << "ended before the screen settled";
+
+    advance (1);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk());
+}
+
 TEST_F (ScenarioRunnerTest, WithoutActionsTheRunEndsAfterTheSettleTimeFromTheStart)
 {
     start (R"({"settleMs": 40})");

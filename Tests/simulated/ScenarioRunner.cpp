@@ -108,10 +108,12 @@ void ScenarioRunner::runDueActions()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto elapsedMs = clock.getMilliseconds() - startMs;
+    // Read afresh for every action: a wait that ends moves the start, and the actions after it count from then.
+    const auto elapsed = [this] { return clock.getMilliseconds() - startMs; };
 
-    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs)
+    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsed())
     {
+        const auto elapsedMs = elapsed();
         const auto& action = actions[nextAction++];
         lateMs = elapsedMs - (juce::uint32) action.atMs;
         const auto result = (this->*getActions().at (action.name)) (action.arguments);
@@ -127,7 +129,7 @@ void ScenarioRunner::runDueActions()
                                         " ms: " + result.getErrorMessage()));
     }
 
-    if (running && nextAction == actions.size() && elapsedMs >= endMs)
+    if (running && nextAction == actions.size() && elapsed() >= endMs)
         finish (juce::Result::ok());
 }
 
