@@ -395,6 +395,33 @@ TEST_F (ExportPopoverTest, PlaybackStopsOnlyOnceAFolderIsChosenAndTheBubbleClose
     EXPECT_TRUE (MessagePump::runUntil ([this] { return exporter.getState() == State::Idle; }, 30000));
 }
 
+TEST_F (ExportPopoverTest, AReplacedChooserAsksFromThenOnButNotWhileTheOpenDialogWaits)
+{
+    popover->open (playRecording(), {}, {}, {100, 100, 80, 30});
+    popover->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([this] { return chooser->isAsking(); }));
+
+    // While the dialog waits, the popover keeps the chooser that opened it (the offered one goes).
+    popover->setFolderChooser (std::make_unique<FakeFolderChooser>());
+    chooser->answer ({});
+    popover->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([this] { return chooser->isAsking(); }));
+    EXPECT_EQ (chooser->asked, 2);
+    chooser->answer ({});
+
+    // Once nothing waits, the next Export asks the new one.
+    auto replacement = std::make_unique<FakeFolderChooser>();
+    auto* taken = replacement.get();
+    popover->setFolderChooser (std::move (replacement));
+    chooser = taken; // the first one is gone with the replacement
+    popover->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([taken] { return taken->isAsking(); }));
+    taken->answer ({});
+    MessagePump::runFor (50);
+    EXPECT_TRUE (player.isRunning());
+    EXPECT_TRUE (isInBubble());
+}
+
 TEST_F (ExportPopoverTest, AnEmptyDocumentsFolderStartsTheDialogAtHome)
 {
     const auto home = folder.getChildFile ("home");

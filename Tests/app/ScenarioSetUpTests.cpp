@@ -20,7 +20,8 @@ const char* const scenarioText = R"({
         {"kind": "tx", "serial": "1A2B3C4D", "name": "Stage left", "firmware": "1.7.2", "battery": 64,
          "parameters": {"padOff": 1},
          "drive": [{"seconds": 2, "compressed": false, "created": "2024-03-14T10:15:00Z"},
-                   {"file": "REC00042.UGG", "seconds": 1.5, "compressed": true, "created": "2024-03-15T08:00:00Z"}]},
+                   {"file": "REC00042.UGG", "seconds": 1.5, "compressed": true, "created": "2024-03-15T08:00:00Z"}],
+         "driveDelayMs": 150},
         {"kind": "rx", "serial": "5E6F7A8B", "plugAt": 1000}
     ]})";
 
@@ -76,9 +77,12 @@ TEST_F (ScenarioSetUpTest, ATransmittersDriveListsTheScenariosRecordings)
     auto& core = *test->core;
     auto& tx = core.session->getDeviceSlot (core.session->getOrderedDeviceIds().at (0));
 
+    const auto asked = juce::Time::getMillisecondCounter();
     tx.massStorageState.set (MassStorageState::Mounted);
 
+    // The drive takes the scenario's time to show up.
     ASSERT_TRUE (MessagePump::runUntil ([&] { return tx.drivePath.get().isNotEmpty(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - asked, 150u);
     EXPECT_EQ (juce::File (tx.drivePath.get()), drives.getChildFile ("drives/1A2B3C4D"));
 
     bool listed = false;

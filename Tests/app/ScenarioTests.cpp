@@ -31,7 +31,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
              "parameters": {"ledsBrightness": 254, "padOff": 1},
              "drive": [{"seconds": 2.5, "markers": [1, 2], "created": "2024-03-14T10:15:00Z"},
                        {"file": "REC00042.UGG", "seconds": 75, "compressed": false}],
-             "unplugAt": 3000},
+             "driveDelayMs": 1500, "unplugAt": 3000},
             {"kind": "rx", "serial": "5E6F7A8B", "parameters": {"outputGain": [1, 4]}, "plugAt": 1000}
         ],
         "actions": [
@@ -64,12 +64,14 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
     EXPECT_EQ ((*tx.drive)[1].contents.seconds, 75.0);
     EXPECT_FALSE ((*tx.drive)[1].contents.compressed);
     EXPECT_EQ ((*tx.drive)[1].createdMs, 0);
+    EXPECT_EQ (tx.driveDelayMs, 1500);
 
     const auto& rx = scenario.units[1];
     EXPECT_EQ (rx.kind, Vel2::DeviceKind::Receiver);
     EXPECT_EQ (rx.releaseNumber, 0x0168);
     EXPECT_FALSE (rx.pluggedAtStart);
     EXPECT_FALSE (rx.drive.has_value());
+    EXPECT_EQ (rx.driveDelayMs, 0);
     EXPECT_EQ (rx.parameters, (std::vector<Scenario::Parameter>{{Vel2Rx::Param::outputGain, {1, 4}}}));
 
     // The units' plug times become actions among the others; at one time the file's order holds.

@@ -171,10 +171,18 @@ private:
 
     void readUnit (const juce::var& object, const juce::String& where)
     {
-        if (!expectObject (
-                object,
-                {"kind", "serial", "name", "firmware", "battery", "parameters", "drive", "plugAt", "unplugAt"},
-                where))
+        if (!expectObject (object,
+                           {"kind",
+                            "serial",
+                            "name",
+                            "firmware",
+                            "battery",
+                            "parameters",
+                            "drive",
+                            "driveDelayMs",
+                            "plugAt",
+                            "unplugAt"},
+                           where))
             return;
 
         Scenario::Unit unit;
@@ -341,6 +349,7 @@ private:
 
         const auto& recordings = readList (object, "drive", where);
         unit.drive.emplace();
+        readNumber (object, "driveDelayMs", unit.driveDelayMs, 0, maxTimeMs, where);
 
         for (int i = 0; i < recordings.size(); ++i)
             unit.drive->push_back (

@@ -45,6 +45,8 @@ struct Scenario
         std::vector<Parameter> parameters;
         /** A transmitter's drive; a unit without one never shows a drive. */
         std::optional<std::vector<Recording>> drive;
+        /** How long the drive takes to show up once the unit is asked for it. */
+        int driveDelayMs = 0;
         /** Unplugged at the start when a plug action for it comes later. */
         bool pluggedAtStart = true;
     };

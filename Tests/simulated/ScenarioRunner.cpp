@@ -3,6 +3,8 @@
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
+#include "simulated/ExportedFileCheck.h"
+#include "simulated/ScenarioFolderChooser.h"
 #include "simulated/ScenarioSetUp.h"
 #include "simulated/ScreenQuery.h"
 #include "simulated/WindowSnapshot.h"
@@ -10,8 +12,10 @@
 #include "support/simulator/SimulatedUnit.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
+#include "ui/export/ExportPopover.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
+#include "ui/waveform/WaveformPanel.h"
 
 namespace
 {
@@ -83,6 +87,7 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"expect", &ScenarioRunner::expectShown},
                                                           {"waitFor", &ScenarioRunner::waitFor},
                                                           {"expectFile", &ScenarioRunner::expectFile},
+                                                          {"answerFolder", &ScenarioRunner::answerFolder},
                                                           {"screenshot", &ScenarioRunner::screenshot}};
     return functions;
 }
@@ -99,6 +104,7 @@ juce::Result ScenarioRunner::checkActionNames (const Scenario& scenario)
 void ScenarioRunner::start()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    replaceFolderDialog();
     startMs = clock.getMilliseconds();
     running = true;
     startTimer (pollIntervalMs);
@@ -373,18 +379,75 @@ juce::Result ScenarioRunner::waitFor (const juce::var& arguments)
 
 juce::Result ScenarioRunner::expectFile (const juce::var& arguments)
 {
-    // Exports go to "exports" beside the drives' folder; "name" is a file in it.
+    // Exports go to "exports" beside the drives' folder; "name" is a file in it, or in a folder in it.
     const auto name = arguments["name"].toString();
-    const auto file = targets.drivesFolder.getSiblingFile ("exports").getChildFile (name);
+    const auto file = getExportsFolder().getChildFile (name);
     const auto minimumBytes = (juce::int64) arguments.getProperty ("minBytes", 1);
 
-    if (name.isEmpty())
-        return juce::Result::fail ("expected \"name\"");
+    if (name.isEmpty() || name.contains ("..") || juce::File::isAbsolutePath (name))
+        return juce::Result::fail ("expected \"name\" of a file in the exports folder");
+
+    // With "absent": true, neither the file nor a numbered name taken instead of it may be there.
+    if (arguments["absent"])
+    {
+        const auto found = file.getParentDirectory().findChildFiles (
+            juce::File::findFiles, false, file.getFileNameWithoutExtension() + "*");
+        return found.isEmpty() ? juce::Result::ok()
+                               : juce::Result::fail ("\"" + found.getFirst().getFileName() + "\" is there");
+    }
 
     if (file.getSize() < minimumBytes)
         return juce::Result::fail ("no file \"" + name + "\" of at least " + juce::String (minimumBytes) + " bytes");
 
+    const auto checked = ExportedFileCheck::check (file, arguments);
+    return checked.wasOk() ? checked : juce::Result::fail ("\"" + name + "\": " + checked.getErrorMessage());
+}
+
+juce::Result ScenarioRunner::answerFolder (const juce::var& arguments)
+{
+    // "folder" names a folder in the exports folder; "cancel": true cancels the dialog instead.
+    const auto name = arguments["folder"].toString();
+
+    if (arguments["cancel"])
+    {
+        folderAnswer->folder = juce::File();
+        return juce::Result::ok();
+    }
+
+    if (name.isEmpty() || name.containsAnyOf ("/\\") || name == "..")
+        return juce::Result::fail ("expected \"folder\": a name in the exports folder, or \"cancel\": true");
+
+    folderAnswer->folder = getExportsFolder().getChildFile (name);
     return juce::Result::ok();
+}
+
+juce::File ScenarioRunner::getExportsFolder() const
+{
+    return targets.drivesFolder.getSiblingFile ("exports");
+}
+
+void ScenarioRunner::replaceFolderDialog()
+{
+    // No dialog of the desktop may open where no user answers it: the scenario answers instead.
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return;
+
+    std::function<WaveformPanel*(juce::Component&)> findPanel = [&findPanel] (juce::Component& component)
+    {
+        if (auto* panel = dynamic_cast<WaveformPanel*> (&component))
+            return panel;
+
+        for (auto* child : component.getChildren())
+            if (auto* panel = findPanel (*child))
+                return panel;
+
+        return static_cast<WaveformPanel*> (nullptr);
+    };
+
+    if (auto* panel = findPanel (*main))
+        panel->getExportPopover().setFolderChooser (std::make_unique<ScenarioFolderChooser> (folderAnswer));
 }
 
 juce::Result ScenarioRunner::screenshot (const juce::var& arguments)

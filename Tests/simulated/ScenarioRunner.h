@@ -2,6 +2,7 @@
 
 #include "platform/MillisecondClock.h"
 #include "simulated/Scenario.h"
+#include "simulated/ScenarioFolderChooser.h"
 #include "simulated/XTestInput.h"
 
 #include <juce_events/juce_events.h>
@@ -75,11 +76,19 @@ private:
     juce::Result expectShown (const juce::var& arguments);
     juce::Result waitFor (const juce::var& arguments);
     juce::Result expectFile (const juce::var& arguments);
+    /** What the folder dialog answers from now on: a folder in the exports folder, or a cancel. */
+    juce::Result answerFolder (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
 
     /** An error when the X server takes no made-up input or the window is not on it; gives the
         main window the keyboard focus before the first input. */
     juce::Result needsInput();
+
+    /** Where exports go: "exports" beside the drives' folder. */
+    juce::File getExportsFolder() const;
+
+    /** Puts a folder dialog that the scenario answers in place of the desktop's. */
+    void replaceFolderDialog();
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;
@@ -103,6 +112,8 @@ private:
     /** Set by a wait whose condition is not met yet: the action runs again at the next look. */
     bool waiting = false;
     XTestInput input;
+    /** What the folder dialog answers, shared with the dialog that the export pop-over owns. */
+    std::shared_ptr<ScenarioFolderChooser::Answer> folderAnswer = std::make_shared<ScenarioFolderChooser::Answer>();
     /** The main window has been given the keyboard focus. */
     bool focused = false;
 

@@ -61,6 +61,7 @@ addUnits (const Scenario& scenario, SimulatedHidBackend& bus, FakeVolumeFinder& 
                 {
                     storage.volumes = &volumes;
                     storage.folder = getDriveFolder (drivesFolder, unit.serialNumber);
+                    storage.driveDelayMs = unit.driveDelayMs;
                 });
 
         if (!unit.pluggedAtStart)

@@ -26,6 +26,19 @@ bool isUncovered (const juce::Component& component)
     return !area.isEmpty();
 }
 
+/** The state the locator asks for, if any: enabled, and a button's toggle. */
+bool isInState (const juce::Component& component, const Locator& locator)
+{
+    if (locator.enabled.has_value() && component.isEnabled() != *locator.enabled)
+        return false;
+
+    if (!locator.toggled.has_value())
+        return true;
+
+    auto* button = dynamic_cast<const juce::Button*> (&component);
+    return button != nullptr && button->getToggleState() == *locator.toggled;
+}
+
 juce::Component* findWithin (juce::Component& component, const Locator& locator)
 {
     if (!component.isVisible() || !isUncovered (component))
@@ -38,13 +51,16 @@ juce::Component* findWithin (juce::Component& component, const Locator& locator)
     if (locator.text.isNotEmpty() && getShownText (component) != locator.text)
         return nullptr;
 
+    if (locator.id.isNotEmpty() && component.getComponentID() != locator.id)
+        return nullptr;
+
     if (locator.kind.isEmpty())
-        return &component;
+        return isInState (component, locator) ? &component : nullptr;
 
     // With a text, the kind is the text's component or one around it.
     for (auto* around = &component; around != nullptr; around = around->getParentComponent())
         if (isOfKind (*around, locator.kind))
-            return around;
+            return isInState (*around, locator) ? around : nullptr;
 
     return nullptr;
 }
@@ -54,19 +70,45 @@ juce::Result Locator::parse (const juce::var& arguments, Locator& locator)
 {
     locator.text = arguments["text"].toString();
     locator.kind = arguments["kind"].toString();
+    locator.id = arguments["id"].toString();
 
-    if (locator.text.isEmpty() && locator.kind.isEmpty())
-        return juce::Result::fail ("expected \"text\" or \"kind\"");
+    for (auto [key, state] : {std::pair ("enabled", &locator.enabled), {"toggled", &locator.toggled}})
+    {
+        if (!arguments.hasProperty (key))
+            continue;
+
+        if (!arguments[key].isBool())
+            return juce::Result::fail ("expected \"" + juce::String (key) + "\": true or false");
+
+        *state = (bool) arguments[key];
+    }
+
+    if (locator.text.isEmpty() && locator.kind.isEmpty() && locator.id.isEmpty())
+        return juce::Result::fail ("expected \"text\", \"kind\" or \"id\"");
 
     return juce::Result::ok();
 }
 
 juce::String Locator::describe() const
 {
-    if (kind.isEmpty())
-        return "\"" + text + "\"";
+    juce::StringArray parts;
 
-    return text.isEmpty() ? kind : kind + " with \"" + text + "\"";
+    if (kind.isNotEmpty())
+        parts.add (kind);
+
+    if (id.isNotEmpty())
+        parts.add ("#" + id);
+
+    if (text.isNotEmpty())
+        parts.add ((parts.isEmpty() ? "\"" : "with \"") + text + "\"");
+
+    if (enabled.has_value())
+        parts.add (*enabled ? "(enabled)" : "(disabled)");
+
+    if (toggled.has_value())
+        parts.add (*toggled ? "(toggled on)" : "(toggled off)");
+
+    return parts.joinIntoString (" ");
 }
 
 juce::String getShownText (const juce::Component& component)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     What a user sees on the screen, read from the program's showing windows: the texts shown in
     labels, buttons and text fields, and components found by such a text or by their kind. The
@@ -9,13 +11,17 @@
 */
 namespace ScreenQuery
 {
-/** What to look for: a shown text, a kind of component (its class name), or both (the kind around the text). */
+/** What to look for: a shown text, a kind of component (its class name), or both (the kind around the text);
+    or a component id. "enabled" and "toggled" (a button's state) narrow any of them down to what shows so. */
 struct Locator
 {
     juce::String text;
     juce::String kind;
+    juce::String id;
+    std::optional<bool> enabled, toggled;
 
-    /** Reads "text" and "kind" from a scenario action; an error when both are missing. */
+    /** Reads "text", "kind", "id", "enabled" and "toggled" from a scenario action; an error when the first three
+        are all missing. */
     static juce::Result parse (const juce::var& arguments, Locator& locator);
 
     juce::String describe() const;

@@ -91,6 +91,13 @@ std::unique_ptr<FolderChooser> ExportPopover::createNativeFolderChooser()
     return std::make_unique<NativeFolderChooser>();
 }
 
+void ExportPopover::setFolderChooser (std::unique_ptr<FolderChooser> chooser)
+{
+    // The waiting dialog answers through the chooser that opened it.
+    if (!choosingFolder && chooser != nullptr)
+        folderChooser = std::move (chooser);
+}
+
 void ExportPopover::setUpBox (juce::ComboBox& box, int selectedId, bool visible)
 {
     box.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));

@@ -66,6 +66,10 @@ public:
     /** Dismisses the bubble that shows the pop-over, if any. */
     void closeCallOutBox();
 
+    /** Replaces the way the folder is asked for (where no user answers the desktop's dialog); kept
+        as it is while a dialog waits for its answer. */
+    void setFolderChooser (std::unique_ptr<FolderChooser> chooser);
+
     /** The folder the folder dialog starts in: Documents, else the home folder. */
     static juce::File getInitialFolder();
 

@@ -24,6 +24,10 @@ WaveformPanel::Selection::Selection (FilePlayer& filePlayer) : player (filePlaye
     setHandleImages (leftHandle, UiResources::selection_handle_left_svg, UiResources::selection_handle_left_svgSize);
     setHandleImages (rightHandle, UiResources::selection_handle_right_svg, UiResources::selection_handle_right_svgSize);
 
+    // Named by id, as they have no text.
+    leftHandle.setComponentID ("selectionStart");
+    rightHandle.setComponentID ("selectionEnd");
+
     for (auto* handle : {&leftHandle, &rightHandle})
     {
         handle->addMouseListener (this, false);

@@ -55,6 +55,11 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer,
     setJumpImages (
         previousButton, UiResources::transport_previous_marker_svg, UiResources::transport_previous_marker_svgSize);
 
+    // The buttons have no text: their ids name them for whoever looks for them in the window.
+    playButton.setComponentID ("play");
+    nextButton.setComponentID ("nextMarker");
+    previousButton.setComponentID ("previousMarker");
+
     for (auto* button : {&playButton, &nextButton, &previousButton})
     {
         button->addListener (this);
