@@ -407,6 +407,49 @@ TEST_F (WaveformPanelTest, ThePositionShowsTenthsAndHoursForLongRecordings)
     EXPECT_EQ (panel->getPositionLabel().getText(), "0:05:07.2");
 }
 
+namespace
+{
+/** A position exactly on a whole tenth of a recording of some length, and what the labels show there. */
+struct ExactPositionCase
+{
+    const char* name;
+    double lengthSeconds;
+    double positionSeconds;
+    const char* position;
+
+    friend void PrintTo (const ExactPositionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ExactPosition : public WaveformPanelTest, public ::testing::WithParamInterface<ExactPositionCase>
+{
+};
+} // namespace
+
+TEST_P (ExactPosition, ShowsTheTenthAndTheSecondItIsOnNotTheOneBefore)
+{
+    // The position as a fraction of the length, times the length in single precision, comes out just under the
+    // tenth for many lengths: the labels take the sample position itself.
+    const auto& c = GetParam();
+    loadSynthetic (c.lengthSeconds);
+    panel->recordingStartMs.set (juce::Time (2024, 2, 14, 9, 30, 0, 0, false).toMilliseconds());
+    moveTo ((std::uint64_t) std::llround (c.positionSeconds * rate));
+
+    EXPECT_EQ (panel->getPositionLabel().getText(), c.position);
+    const juce::Time expectedClock (juce::Time (2024, 2, 14, 9, 30, 0, 0, false).toMilliseconds() +
+                                    (juce::int64) std::llround (c.positionSeconds * 1000.0));
+    EXPECT_EQ (panel->getClockLabel().getText(), expectedClock.toString (false, true, true, false));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          ExactPosition,
+                          ::testing::Values (ExactPositionCase{"firstMarkerOf4s", 3.9716, 1.0, "00:01.0"},
+                                             ExactPositionCase{"secondMarkerOf4s", 3.9716, 2.0, "00:02.0"},
+                                             ExactPositionCase{"tenthOf7s", 7.0, 0.3, "00:00.3"},
+                                             ExactPositionCase{"minuteOf90s", 90.0, 60.0, "01:00.0"},
+                                             ExactPositionCase{"endOf3s", 3.0, 3.0, "00:03.0"},
+                                             ExactPositionCase{"secondOf11s", 11.3, 7.0, "00:07.0"}),
+                          CaseName());
+
 TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
 {
     loadSynthetic (60.0);

@@ -301,9 +301,27 @@ juce::Result ScenarioRunner::needsInput()
 juce::Result
 ScenarioRunner::findTarget (const juce::var& arguments, juce::Component*& component, juce::Point<int>& position)
 {
+    if (auto result = findPlace (arguments, component, position); result.failed())
+        return result;
+
+    // A user cannot press what another component covers there.
+    if (!PeerInput::reaches (*component, position))
+    {
+        ScreenQuery::Locator locator;
+        ScreenQuery::Locator::parse (arguments, locator);
+        auto* hit = PeerInput::findComponentAt (position);
+        return juce::Result::fail (locator.describe() + " is covered at " + position.toString() + " by " +
+                                   (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name())));
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::findPlace (const juce::var& place, juce::Component*& component, juce::Point<int>& position)
+{
     ScreenQuery::Locator locator;
 
-    if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
+    if (auto result = ScreenQuery::Locator::parse (place, locator); result.failed())
         return result;
 
     component = ScreenQuery::find (locator);
@@ -312,16 +330,7 @@ ScenarioRunner::findTarget (const juce::var& arguments, juce::Component*& compon
         return juce::Result::fail (locator.describe() + " is not showing");
 
     // "x" and "y" place the point within the component, as fractions of its size; the centre by default.
-    position = pointWithin (*component, arguments.getProperty ("x", 0.5), arguments.getProperty ("y", 0.5));
-
-    // A user cannot press what another component covers there.
-    if (!PeerInput::reaches (*component, position))
-    {
-        auto* hit = PeerInput::findComponentAt (position);
-        return juce::Result::fail (locator.describe() + " is covered at " + position.toString() + " by " +
-                                   (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name())));
-    }
-
+    position = pointWithin (*component, place.getProperty ("x", 0.5), place.getProperty ("y", 0.5));
     return juce::Result::ok();
 }
 
@@ -371,9 +380,15 @@ juce::Result ScenarioRunner::drag (const juce::var& arguments)
         return result;
 
     // "toX" and "toY" are fractions of the same component's size (they may lie outside it); the start's by default.
-    const auto to = pointWithin (*component,
-                                 arguments.getProperty ("toX", arguments.getProperty ("x", 0.5)),
-                                 arguments.getProperty ("toY", arguments.getProperty ("y", 0.5)));
+    auto to = pointWithin (*component,
+                           arguments.getProperty ("toX", arguments.getProperty ("x", 0.5)),
+                           arguments.getProperty ("toY", arguments.getProperty ("y", 0.5)));
+
+    // Or "to" names another place as a click names it (a handle dropped on the play head).
+    if (juce::Component* dropTarget = nullptr; arguments.hasProperty ("to"))
+        if (auto result = findPlace (arguments["to"], dropTarget, to); result.failed())
+            return juce::Result::fail ("to: " + result.getErrorMessage());
+
     input.drag (from, to, juce::jlimit (1, 100, (int) arguments.getProperty ("steps", 8)));
     return juce::Result::ok();
 }

@@ -97,6 +97,10 @@ private:
     static juce::Result
     findTarget (const juce::var& arguments, juce::Component*& component, juce::Point<int>& position);
 
+    /** Finds the component that the place's "text", "kind" or "id" name and the point within it that its "x"
+        and "y" place; an error when it does not show. The point may be covered (a drop lands on what is on top). */
+    static juce::Result findPlace (const juce::var& place, juce::Component*& component, juce::Point<int>& position);
+
     /** The screen point at the fractions of the component's width and height. */
     static juce::Point<int> pointWithin (const juce::Component& component, double x, double y);
 

@@ -185,12 +185,14 @@ void WaveformPanel::updatePosition()
     markerStrip->position.set (sample);
     thumbnail->viewStart.set (sample);
 
+    // From the sample position itself: the length times the position's fraction, in single precision, lands
+    // just under a whole tenth for many lengths, and a jump to the marker at 1 s would show 00:00.9.
     const auto length = player.getLengthInSeconds();
-    const auto seconds = length * player.position.get();
-    positionLabel.setText (formatTime (seconds, true, length >= 3600.0f), juce::dontSendNotification);
+    const auto seconds = getPositionSeconds();
+    positionLabel.setText (formatTime ((float) seconds, true, length >= 3600.0f), juce::dontSendNotification);
 
     const auto start = recordingStartMs.get();
-    const juce::Time moment (start - start % 1000 + (juce::int64) (seconds * 1000.0f));
+    const juce::Time moment (start - start % 1000 + (juce::int64) (seconds * 1000.0));
     clockLabel.setText (moment.toString (false, true, true, false), juce::dontSendNotification);
 }
 
