@@ -393,6 +393,29 @@ TEST_F (WaveformPanelTest, TheWheelMovesThirtyPixelsPerUnitAndStopsAtTheStart)
     EXPECT_EQ (player.getSamplePosition(), 0u);
 }
 
+TEST_F (WaveformPanelTest, OneWheelUnitOverTheBarsMovesThirtyPixelsOnceAsTheWindowDeliversIt)
+{
+    // The panel listens to the strips over the bars, which also pass a wheel turn up to it: it must count once.
+    loadSynthetic (60.0);
+    moveTo (at (30));
+    panel->setVisible (true);
+    panel->addToDesktop (0);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+
+    const auto overTheBars = panel->getSelection().getBounds().getCentre().toFloat();
+    panel->getPeer()->handleMouseWheel (
+        juce::MouseInputSource::InputSourceType::mouse, overTheBars, juce::Time::currentTimeMillis(), wheel);
+    EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 30.0 / 11.68) * rate, 48.0);
+
+    // Over the position label, where nothing else listens, the same.
+    const auto overTheLabel = panel->getPositionLabel().getBounds().getCentre().toFloat();
+    panel->getPeer()->handleMouseWheel (
+        juce::MouseInputSource::InputSourceType::mouse, overTheLabel, juce::Time::currentTimeMillis() + 1, wheel);
+    EXPECT_NEAR ((double) player.getSamplePosition(), (30.0 - 2.0 * 30.0 / 11.68) * rate, 48.0);
+    panel->removeFromDesktop();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Texts, export, no output rate, lifetime
 

@@ -279,11 +279,12 @@ void WaveformPanel::mouseUp (const juce::MouseEvent&)
     dragging = false;
 }
 
-void WaveformPanel::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void WaveformPanel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const auto k = thumbnail->pixelsPerMs.get();
 
-    if (k <= 0.0)
+    // A strip that the panel listens to also passes the turn up to its parent, the panel: only that one counts.
+    if (k <= 0.0 || e.eventComponent != this)
         return;
 
     const auto delta = std::abs (wheel.deltaY) > std::abs (wheel.deltaX) ? wheel.deltaY : wheel.deltaX;
