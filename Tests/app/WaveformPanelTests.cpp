@@ -289,6 +289,46 @@ TEST_F (SelectionTest, HandlesNeverCrossAndStayWithinTheRecording)
     EXPECT_EQ (selection.endMs.get(), selection.startMs.get());
 }
 
+namespace
+{
+/** A handle resting at a fraction of a pixel, dropped on the play head (a whole pixel, as a pointer is). */
+struct DropOnPlayHeadCase
+{
+    const char* name;
+    double lengthSeconds;
+    double positionSeconds;
+    bool leftHandle;
+
+    friend void PrintTo (const DropOnPlayHeadCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DropOnPlayHead : public SelectionTest, public ::testing::WithParamInterface<DropOnPlayHeadCase>
+{
+};
+} // namespace
+
+TEST_P (DropOnPlayHead, TheEdgeTakesThePositionToTheMillisecond)
+{
+    const auto& c = GetParam();
+    loadSynthetic (c.lengthSeconds);
+    moveTo ((std::uint64_t) std::llround (c.positionSeconds * rate));
+    auto& selection = panel->getSelection();
+
+    dragHandle (c.leftHandle ? selection.getLeftHandle() : selection.getRightHandle(), 292.0f);
+
+    const auto expected = (std::uint64_t) std::llround (c.positionSeconds * 1000.0);
+    EXPECT_EQ (c.leftHandle ? selection.startMs.get() : selection.endMs.get(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          DropOnPlayHead,
+                          ::testing::Values (DropOnPlayHeadCase{"startAtTheFirstMarkerOf4s", 4.0233, 0.96, true},
+                                             DropOnPlayHeadCase{"endAtTheSecondMarkerOf4s", 4.0233, 1.984, false},
+                                             DropOnPlayHeadCase{"startAt7_3sOf10s", 10.0, 7.3, true},
+                                             DropOnPlayHeadCase{"endAt21_7sOf60s", 60.0, 21.7, false},
+                                             DropOnPlayHeadCase{"startAt333_3sOf20min", 1200.0, 333.3, true}),
+                          CaseName());
+
 TEST_F (SelectionTest, ARangeIsHighlightedAndShowsTheSegmentedExportButtons)
 {
     loadSynthetic (60.0);

@@ -6,14 +6,16 @@
 #include <cmath>
 
 WaveformPanel::ExportButton::ExportButton (const juce::String& buttonText)
-    : juce::Button ({}), text (buttonText), font (makeFont (regular, 14.0f))
+    : juce::Button ({}), font (makeFont (regular, 14.0f))
 {
+    // Kept as the button's own text, where accessibility and anyone reading the window find it.
+    setButtonText (buttonText);
     style.changed.connect ([this] (StyleType) { repaint(); });
 }
 
 int WaveformPanel::ExportButton::getIdealWidth() const
 {
-    return (int) std::ceil (font.getStringWidthFloat (text)) + 40;
+    return (int) std::ceil (font.getStringWidthFloat (getButtonText())) + 40;
 }
 
 void WaveformPanel::ExportButton::paintButton (juce::Graphics& g, bool, bool down)
@@ -40,5 +42,5 @@ void WaveformPanel::ExportButton::paintButton (juce::Graphics& g, bool, bool dow
 
     g.setColour (juce::Colours::white);
     g.setFont (font);
-    g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
+    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }

@@ -129,8 +129,11 @@ void WaveformPanel::Selection::mouseDrag (const juce::MouseEvent& e)
     if (handle == nullptr || pixelsPerMs.get() <= 0.0)
         return;
 
+    // The pointer stands on a whole pixel of the screen. The event's own whole position would be cut down in the
+    // handle's coordinates, which its placement shifts by a fraction of a pixel: a drop on the play head would
+    // land a pixel short of it.
     const auto strip = getScreenBounds();
-    const auto pointer = e.getScreenPosition();
+    const auto pointer = e.eventComponent->localPointToGlobal (e.position).roundToInt();
     const auto isLeft = handle == &leftHandle;
 
     if (!strip.contains (pointer))
