@@ -122,6 +122,11 @@ juce::String getShownText (const juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
+    // A menu's items draw their texts themselves and tell them only to accessibility.
+    if (auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler())
+        if (handler->getRole() == juce::AccessibilityRole::menuItem)
+            return handler->getTitle();
+
     return {};
 }
 
