@@ -78,6 +78,7 @@ ZelkCorvaneDevice::ZelkCorvaneDevice (DeviceSlot& deviceSlot, Property<int>& sel
     const auto down = recoloured (*icon, gearDown);
     settingsButton.setImages (icon.get(), over.get(), down.get());
     settingsButton.addListener (this);
+    settingsButton.setComponentID ("settings"); // it has no text to be found by
     addChildComponent (settingsButton);
 
     addAndMakeVisible (selectButton);
