@@ -69,7 +69,7 @@ juce::String Locator::describe() const
     return text.isEmpty() ? kind : kind + " with \"" + text + "\"";
 }
 
-juce::String getShownText (const juce::Component& component)
+juce::String getShownText (juce::Component& component)
 {
     if (auto* label = dynamic_cast<const juce::Label*> (&component))
         return label->getText();
@@ -80,7 +80,24 @@ juce::String getShownText (const juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
+    // A menu's items are drawn by the menu; they say what they show to assistive technology.
+    if (auto* handler = component.getAccessibilityHandler();
+        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        return handler->getTitle();
+
     return {};
+}
+
+std::optional<bool> isTicked (juce::Component& component)
+{
+    if (auto* button = dynamic_cast<const juce::Button*> (&component))
+        return button->getToggleState();
+
+    if (auto* handler = component.getAccessibilityHandler();
+        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        return handler->getCurrentState().isChecked();
+
+    return std::nullopt;
 }
 
 juce::Component* find (const Locator& locator)

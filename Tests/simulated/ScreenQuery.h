@@ -2,9 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /**
     What a user sees on the screen, read from the program's showing windows: the texts shown in
-    labels, buttons and text fields, and components found by such a text or by their kind. The
+    labels, buttons, text fields and menu items, and components found by such a text or by their kind. The
     end-to-end scenarios point at things with it, as a user would, and check what shows.
 */
 namespace ScreenQuery
@@ -21,8 +23,11 @@ struct Locator
     juce::String describe() const;
 };
 
-/** The text a label, button or text field shows; empty for any other component. */
-juce::String getShownText (const juce::Component& component);
+/** The text a label, button, text field or menu item shows; empty for any other component. */
+juce::String getShownText (juce::Component& component);
+
+/** Whether a button is on or a menu item carries its tick; nothing for any other component. */
+std::optional<bool> isTicked (juce::Component& component);
 
 /** The first showing component that matches, searched in every showing window front-most first; null when none does. */
 juce::Component* find (const Locator& locator);
