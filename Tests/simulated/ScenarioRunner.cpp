@@ -74,6 +74,7 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
 {
     static const std::map<juce::String, Action> functions{{"plug", &ScenarioRunner::plug},
                                                           {"unplug", &ScenarioRunner::unplug},
+                                                          {"unitChanges", &ScenarioRunner::changeUnit},
                                                           {"appearance", &ScenarioRunner::setAppearance},
                                                           {"desktop", &ScenarioRunner::setDesktop},
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
@@ -569,24 +570,63 @@ juce::Result ScenarioRunner::checkUnit (const juce::var& arguments) const
                                            : juce::Result::fail ("the unit's " + name + " is \"" + text + "\"");
     }
 
-    const juce::Array<juce::var> single{expected};
-    const auto& bytes = expected.isArray() ? *expected.getArray() : single;
+    const auto bytes = readBytes (expected);
 
-    if (bytes.isEmpty() ||
-        !std::all_of (bytes.begin(), bytes.end(), [] (const juce::var& byte) { return byte.isInt(); }))
+    if (bytes.empty())
         return juce::Result::fail ("expected \"value\": a text, a byte or a list of bytes, or \"writes\"");
 
     juce::StringArray shown;
-    bool same = (size_t) bytes.size() <= value.size();
+    bool same = bytes.size() <= value.size();
 
-    for (size_t i = 0; i < value.size() && i < (size_t) bytes.size(); ++i)
+    for (size_t i = 0; i < value.size() && i < bytes.size(); ++i)
     {
-        same = same && value[i] == (int) bytes[(int) i];
+        same = same && value[i] == bytes[i];
         shown.add (juce::String (value[i]));
     }
 
     return same ? juce::Result::ok()
                 : juce::Result::fail ("the unit's " + name + " is [" + shown.joinIntoString (", ") + "]");
+}
+
+std::vector<juce::uint8> ScenarioRunner::readBytes (const juce::var& value)
+{
+    const juce::Array<juce::var> single{value};
+    std::vector<juce::uint8> bytes;
+
+    for (const auto& item : value.isArray() ? *value.getArray() : single)
+    {
+        if (!item.isInt() || (int) item < 0 || (int) item > 255)
+            return {};
+
+        bytes.push_back ((juce::uint8) (int) item);
+    }
+
+    return bytes;
+}
+
+juce::Result ScenarioRunner::changeUnit (const juce::var& arguments)
+{
+    // The unit changes one of its values by itself, as its own buttons or its clock's drift would.
+    const auto id = Scenario::findParameterId (arguments["parameter"].toString());
+    const auto value = arguments["value"];
+    const auto bytes = readBytes (value);
+
+    if (!id.has_value())
+        return juce::Result::fail ("expected \"parameter\": the name of one of the unit's parameters");
+
+    if (!value.isString() && bytes.empty())
+        return juce::Result::fail ("expected \"value\": a text, a byte or a list of bytes");
+
+    return withUnit (arguments,
+                     [&] (SimulatedUnit& unit)
+                     {
+                         SimulatedParameters parameters (unit);
+
+                         if (value.isString())
+                             parameters.setText (*id, value.toString());
+                         else
+                             parameters.setValue (*id, bytes);
+                     });
 }
 
 juce::Result ScenarioRunner::checkPlayer (const juce::var& arguments) const

@@ -62,6 +62,7 @@ private:
 
     juce::Result plug (const juce::var& arguments);
     juce::Result unplug (const juce::var& arguments);
+    juce::Result changeUnit (const juce::var& arguments);
     juce::Result setAppearance (const juce::var& arguments);
     juce::Result setDesktop (const juce::var& arguments);
     juce::Result deleteRecordings (const juce::var& arguments);
@@ -95,6 +96,9 @@ private:
 
     /** Whether a simulated unit's parameter holds the action's "value" or has had its "writes". */
     juce::Result checkUnit (const juce::var& arguments) const;
+
+    /** A byte or a list of bytes; empty when the value is neither. */
+    static std::vector<juce::uint8> readBytes (const juce::var& value);
 
     /** Whether the player plays (or not) and where, as the action asks. */
     juce::Result checkPlayer (const juce::var& arguments) const;

@@ -11,13 +11,20 @@
 */
 namespace ScreenQuery
 {
-/** What to look for: a shown text, a kind of component (its class name), or both (the kind around the text). */
+/** What to look for: a shown text, a kind of component (its class name), or both (the kind around the text);
+    with `above`, the one nearest above a component that shows that text (a control above its caption); with `near`,
+    the one nearest to such a component (a button beside its label). */
 struct Locator
 {
     juce::String text;
     juce::String kind;
+    juce::String above;
+    juce::String near;
+    /** A part of the shown text, instead of or beside the whole of it. */
+    juce::String containing;
 
-    /** Reads "text" and "kind" from a scenario action; an error when both are missing. */
+    /** Reads "text", "containing", "kind", "above" and "near" from a scenario action; an error when "text",
+        "containing" and "kind" are all missing. */
     static juce::Result parse (const juce::var& arguments, Locator& locator);
 
     juce::String describe() const;
