@@ -1,5 +1,5 @@
-// What the sessions point at: components found by their text, their kind, their id, and the state
-// they show, only while they show.
+// What the sessions point at: components found by their text, their kind or their id, only while
+// they show.
 #include "simulated/ScreenQuery.h"
 #include "support/CaseName.h"
 
@@ -78,21 +78,18 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (FindCase{"byText", R"({"text": "Hello"})", "Hello"},
                        FindCase{"byKindAroundText", R"({"kind": "TextButton", "text": "Go"})", "Go"},
                        FindCase{"byId", R"({"id": "gear"})", "gear"},
-                       FindCase{"toggledOn", R"({"text": "Go", "toggled": true})", "Go"},
-                       FindCase{"notToggledOff", R"({"text": "Go", "toggled": false})", ""},
-                       FindCase{"disabled", R"({"text": "Stop", "enabled": false})", "Stop"},
-                       FindCase{"notEnabled", R"({"text": "Stop", "enabled": true})", ""},
-                       FindCase{"aLabelIsNeverToggled", R"({"text": "Hello", "toggled": false})", ""},
-                       FindCase{"kindWithState", R"({"kind": "TextButton", "enabled": false})", "Stop"},
+                       FindCase{"byIdAndKind", R"({"kind": "DrawableButton", "id": "gear"})", "gear"},
+                       FindCase{"idOfAnotherKind", R"({"kind": "TextButton", "id": "gear"})", ""},
+                       FindCase{"textAndIdOfTwoThings", R"({"text": "Go", "id": "gear"})", ""},
                        FindCase{"hiddenIsNotFound", R"({"text": "Hidden"})", ""},
                        FindCase{"unknownId", R"({"id": "wheel"})", ""}),
     CaseName());
 
-TEST (ScreenQuery, ALocatorNeedsTextKindOrIdAndStatesAreTrueOrFalse)
+TEST (ScreenQuery, ALocatorNeedsATextAKindOrAnId)
 {
     ScreenQuery::Locator locator;
-    EXPECT_TRUE (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"enabled": true})"), locator).failed());
-    EXPECT_EQ (
-        ScreenQuery::Locator::parse (juce::JSON::parse (R"({"id": "a", "toggled": "yes"})"), locator).getErrorMessage(),
-        "expected \"toggled\": true or false");
+    EXPECT_EQ (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"enabled": true})"), locator).getErrorMessage(),
+               "expected \"text\", \"containing\", \"kind\" or \"id\"");
+    EXPECT_TRUE (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"id": "gear"})"), locator).wasOk());
+    EXPECT_EQ (locator.describe(), "#gear");
 }

@@ -1,6 +1,10 @@
 #include "simulated/ScreenQuery.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace ScreenQuery
 {
@@ -26,43 +30,79 @@ bool isUncovered (const juce::Component& component)
     return !area.isEmpty();
 }
 
-/** The state the locator asks for, if any: enabled, and a button's toggle. */
-bool isInState (const juce::Component& component, const Locator& locator)
+bool matches (juce::Component& component, const Locator& locator, juce::Component*& match)
 {
-    if (locator.enabled.has_value() && component.isEnabled() != *locator.enabled)
-        return false;
-
-    if (!locator.toggled.has_value())
-        return true;
-
-    auto* button = dynamic_cast<const juce::Button*> (&component);
-    return button != nullptr && button->getToggleState() == *locator.toggled;
-}
-
-juce::Component* findWithin (juce::Component& component, const Locator& locator)
-{
-    if (!component.isVisible() || !isUncovered (component))
-        return nullptr;
-
-    for (int i = component.getNumChildComponents(); --i >= 0;)
-        if (auto* found = findWithin (*component.getChildComponent (i), locator))
-            return found;
+    match = nullptr;
+    const auto& kind = locator.kind;
 
     if (locator.text.isNotEmpty() && getShownText (component) != locator.text)
-        return nullptr;
+        return false;
+
+    if (locator.containing.isNotEmpty() && !getShownText (component).contains (locator.containing))
+        return false;
 
     if (locator.id.isNotEmpty() && component.getComponentID() != locator.id)
-        return nullptr;
+        return false;
 
-    if (locator.kind.isEmpty())
-        return isInState (component, locator) ? &component : nullptr;
+    if (kind.isEmpty())
+    {
+        match = &component;
+        return true;
+    }
 
     // With a text, the kind is the text's component or one around it.
     for (auto* around = &component; around != nullptr; around = around->getParentComponent())
-        if (isOfKind (*around, locator.kind))
-            return isInState (*around, locator) ? around : nullptr;
+    {
+        if (isOfKind (*around, kind))
+        {
+            match = around;
+            return true;
+        }
+    }
 
-    return nullptr;
+    return false;
+}
+
+/** Every showing component within `component` that shows the text and is of the kind, front-most first. */
+void findAllWithin (juce::Component& component, const Locator& locator, std::vector<juce::Component*>& found)
+{
+    if (!component.isVisible() || !isUncovered (component))
+        return;
+
+    for (int i = component.getNumChildComponents(); --i >= 0;)
+        findAllWithin (*component.getChildComponent (i), locator, found);
+
+    juce::Component* match = nullptr;
+
+    if (matches (component, locator, match) && std::find (found.begin(), found.end(), match) == found.end())
+        found.push_back (match);
+}
+
+std::vector<juce::Component*> findAll (const Locator& locator)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    std::vector<juce::Component*> found;
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window->isShowing())
+            findAllWithin (*window, locator, found);
+
+    return found;
+}
+
+/** How far apart two rectangles are at their nearest points; 0 when they touch or overlap. */
+int getGap (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    const auto dx = juce::jmax (0, a.getX() - b.getRight(), b.getX() - a.getRight());
+    const auto dy = juce::jmax (0, a.getY() - b.getBottom(), b.getY() - a.getBottom());
+    return (int) std::hypot (dx, dy);
+}
+
+/** The text lies under the component, within its width: the caption of a control. */
+bool isAbove (const juce::Component& component, const juce::Component& text)
+{
+    const auto area = component.getScreenBounds(), below = text.getScreenBounds();
+    return below.getY() >= area.getCentreY() && below.getX() < area.getRight() && below.getRight() > area.getX();
 }
 } // namespace
 
@@ -70,48 +110,37 @@ juce::Result Locator::parse (const juce::var& arguments, Locator& locator)
 {
     locator.text = arguments["text"].toString();
     locator.kind = arguments["kind"].toString();
+    locator.above = arguments["above"].toString();
+    locator.near = arguments["near"].toString();
+    locator.containing = arguments["containing"].toString();
     locator.id = arguments["id"].toString();
 
-    for (auto [key, state] : {std::pair ("enabled", &locator.enabled), {"toggled", &locator.toggled}})
-    {
-        if (!arguments.hasProperty (key))
-            continue;
-
-        if (!arguments[key].isBool())
-            return juce::Result::fail ("expected \"" + juce::String (key) + "\": true or false");
-
-        *state = (bool) arguments[key];
-    }
-
-    if (locator.text.isEmpty() && locator.kind.isEmpty() && locator.id.isEmpty())
-        return juce::Result::fail ("expected \"text\", \"kind\" or \"id\"");
+    if (locator.text.isEmpty() && locator.kind.isEmpty() && locator.containing.isEmpty() && locator.id.isEmpty())
+        return juce::Result::fail ("expected \"text\", \"containing\", \"kind\" or \"id\"");
 
     return juce::Result::ok();
 }
 
 juce::String Locator::describe() const
 {
-    juce::StringArray parts;
-
-    if (kind.isNotEmpty())
-        parts.add (kind);
+    const auto shown = text.isNotEmpty()         ? "\"" + text + "\""
+                       : containing.isNotEmpty() ? "\"..." + containing + "...\""
+                                                 : juce::String();
+    auto description = kind.isEmpty() ? shown : shown.isEmpty() ? kind : kind + " with " + shown;
 
     if (id.isNotEmpty())
-        parts.add ("#" + id);
+        description << (description.isEmpty() ? "#" : " #") << id;
 
-    if (text.isNotEmpty())
-        parts.add ((parts.isEmpty() ? "\"" : "with \"") + text + "\"");
+    if (above.isNotEmpty())
+        description << " above \"" << above << "\"";
 
-    if (enabled.has_value())
-        parts.add (*enabled ? "(enabled)" : "(disabled)");
+    if (near.isNotEmpty())
+        description << " near \"" << near << "\"";
 
-    if (toggled.has_value())
-        parts.add (*toggled ? "(toggled on)" : "(toggled off)");
-
-    return parts.joinIntoString (" ");
+    return description;
 }
 
-juce::String getShownText (const juce::Component& component)
+juce::String getShownText (juce::Component& component)
 {
     if (auto* label = dynamic_cast<const juce::Label*> (&component))
         return label->getText();
@@ -122,23 +151,56 @@ juce::String getShownText (const juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
-    // A menu's items draw their texts themselves and tell them only to accessibility.
-    if (auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler())
-        if (handler->getRole() == juce::AccessibilityRole::menuItem)
-            return handler->getTitle();
+    // A menu's items are drawn by the menu; they say what they show to assistive technology.
+    if (auto* handler = component.getAccessibilityHandler();
+        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        return handler->getTitle();
 
     return {};
 }
 
+std::optional<bool> isTicked (juce::Component& component)
+{
+    if (auto* button = dynamic_cast<const juce::Button*> (&component))
+        return button->getToggleState();
+
+    if (auto* handler = component.getAccessibilityHandler();
+        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        return handler->getCurrentState().isChecked();
+
+    return std::nullopt;
+}
+
 juce::Component* find (const Locator& locator)
 {
-    auto& desktop = juce::Desktop::getInstance();
+    const auto candidates = findAll (locator);
 
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = desktop.getComponent (i); window->isShowing())
-            if (auto* found = findWithin (*window, locator))
-                return found;
+    if (locator.above.isEmpty() && locator.near.isEmpty())
+        return candidates.empty() ? nullptr : candidates.front();
 
-    return nullptr;
+    // The candidate nearest above one of the texts, or nearest to one.
+    Locator reference;
+    reference.text = locator.above.isNotEmpty() ? locator.above : locator.near;
+    const auto references = findAll (reference);
+    juce::Component* nearest = nullptr;
+    auto nearestDistance = std::numeric_limits<int>::max();
+
+    for (auto* candidate : candidates)
+    {
+        for (auto* reference : references)
+        {
+            const auto area = candidate->getScreenBounds(), other = reference->getScreenBounds();
+            const auto distance = locator.above.isNotEmpty() ? other.getY() - area.getBottom() : getGap (area, other);
+            const bool fits = reference != candidate && (locator.above.isEmpty() || isAbove (*candidate, *reference));
+
+            if (fits && distance < nearestDistance)
+            {
+                nearest = candidate;
+                nearestDistance = distance;
+            }
+        }
+    }
+
+    return nearest;
 }
 } // namespace ScreenQuery

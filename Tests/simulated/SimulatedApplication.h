@@ -8,13 +8,15 @@
 #include <memory>
 
 class FakeFileCreationTime;
+class FakeThemeProbe;
 class ScenarioRunner;
 class SimulatedUnit;
 
 /**
-    The real program on simulated units, for looking at its screens: the units, drives and
-    appearance come from a scenario file, the sound goes to a null output, and the settings live
-    in a folder of the caller's (or a temporary one). Run as
+    The real program on simulated units, for looking at its screens: the units, drives,
+    appearance, the desktop's light or dark choice and whether there is a sound output come from a
+    scenario file, the sound goes to a null output, and the settings live in a folder of the
+    caller's (or a temporary one). Run as
 
         ZelkCorvaneSimulated --scenario FILE [--screenshot FILE.png] [--home DIR]
 
@@ -34,6 +36,7 @@ public:
 protected:
     bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
+    std::unique_ptr<ThemeProbe> createThemeProbe() override;
     juce::File getSettingsHome() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
 
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<FakeFileCreationTime> creationTimes; // until the core takes it
     std::map<juce::String, SimulatedUnit*> units;        // owned by the core's simulated bus
     AppCore* simulatedCore = nullptr;                    // owned by the application
+    FakeThemeProbe* desktop = nullptr;                   // owned by the application
     std::unique_ptr<ScenarioRunner> runner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedApplication)
