@@ -1,95 +1,186 @@
-// What the sessions point at: components found by their text, their kind or their id, only while
-// they show.
+// What the sessions see: things found on the screen by their text, part of it, their kind, the
+// caption under them or the label beside them, only while they show, the front-most window first.
 #include "simulated/ScreenQuery.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A window with a label, a toggled button, a disabled one, a text-less button with an id, and a hidden label. */
-struct Window : public juce::Component
+bool hasDisplay()
 {
-    Window()
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+ScreenQuery::Locator locate (const char* text, const char* kind = "")
+{
+    ScreenQuery::Locator locator;
+    locator.text = text;
+    locator.kind = kind;
+    return locator;
+}
+
+/** A top-level window at the given screen bounds. */
+class Window : public juce::Component
+{
+public:
+    explicit Window (juce::Rectangle<int> bounds)
     {
-        title.setText ("Hello", juce::dontSendNotification);
-        go.setToggleState (true, juce::dontSendNotification);
-        stop.setEnabled (false);
-        gear.setComponentID ("gear");
-        hidden.setText ("Hidden", juce::dontSendNotification);
+        setBounds (bounds);
+        addToDesktop (0);
+        setVisible (true);
+    }
+};
 
-        for (auto* child : std::initializer_list<juce::Component*>{&title, &go, &stop, &gear})
-            addAndMakeVisible (child);
-
-        addChildComponent (hidden);
-        title.setBounds (0, 0, 100, 20);
-        go.setBounds (0, 20, 100, 20);
-        stop.setBounds (0, 40, 100, 20);
-        gear.setBounds (0, 60, 20, 20);
-        hidden.setBounds (0, 80, 100, 20);
-        setBounds (50, 50, 200, 120);
-        setOpaque (true);
+/** A settings band: two buttons that both read "Off", each above its caption, and a clock button
+    without a text beside its label. */
+class Band : public Window
+{
+public:
+    Band() : Window ({100, 100, 400, 200})
+    {
+        place (backlight, 10, 10, 60, 40);
+        place (backlightCaption, 10, 55, 60, 20);
+        place (safety, 100, 10, 60, 40);
+        place (safetyCaption, 100, 55, 60, 20);
+        place (clockLabel, 10, 150, 300, 20);
+        place (clockButton, 320, 150, 20, 20);
+        place (gainButton, 200, 60, 20, 20);
+        safety.setToggleState (true, juce::dontSendNotification);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+    juce::TextButton backlight{"Off"}, safety{"Off"}, clockButton, gainButton;
+    juce::Label backlightCaption{{}, "Backlight"}, safetyCaption{{}, "Safety Channel"};
+    juce::Label clockLabel{{}, "Device Time: Wednesday"};
 
-    juce::Label title;
-    juce::TextButton go{"Go"}, stop{"Stop"};
-    juce::DrawableButton gear{"", juce::DrawableButton::ImageFitted};
-    juce::Label hidden;
+private:
+    void place (juce::Component& child, int x, int y, int w, int h)
+    {
+        child.setBounds (x, y, w, h);
+        addAndMakeVisible (child);
+    }
 };
 
-struct FindCase
+class ScreenQueryTest : public ::testing::Test
 {
-    const char* name;
-    const char* locator; // JSON
-    const char* found;   // the component's text or id; empty: nothing found
-
-    friend void PrintTo (const FindCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class ScreenQueryFind : public ::testing::TestWithParam<FindCase>
-{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+    }
 };
 } // namespace
 
-TEST_P (ScreenQueryFind, FindsWhatShowsAsAskedAndNothingElse)
+TEST_F (ScreenQueryTest, FindsAControlAboveItsCaptionAmongOthersOfTheSameText)
 {
-    Window window;
-    window.addToDesktop (0);
-    window.setVisible (true);
+    Band band;
+    auto locator = locate ("Off", "TextButton");
 
-    ScreenQuery::Locator locator;
-    ASSERT_TRUE (ScreenQuery::Locator::parse (juce::JSON::parse (GetParam().locator), locator).wasOk());
-    auto* found = ScreenQuery::find (locator);
-    const juce::String expected (GetParam().found);
+    locator.above = "Safety Channel";
+    EXPECT_EQ (ScreenQuery::find (locator), &band.safety);
 
-    if (expected.isEmpty())
-        EXPECT_EQ (found, nullptr) << locator.describe();
-    else if (found == nullptr)
-        ADD_FAILURE() << locator.describe() << " found nothing";
-    else
-        EXPECT_EQ (ScreenQuery::getShownText (*found) + found->getComponentID(), expected);
+    locator.above = "Backlight";
+    EXPECT_EQ (ScreenQuery::find (locator), &band.backlight);
+
+    locator.above = "Battery";
+    EXPECT_EQ (ScreenQuery::find (locator), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Table,
-    ScreenQueryFind,
-    ::testing::Values (FindCase{"byText", R"({"text": "Hello"})", "Hello"},
-                       FindCase{"byKindAroundText", R"({"kind": "TextButton", "text": "Go"})", "Go"},
-                       FindCase{"byId", R"({"id": "gear"})", "gear"},
-                       FindCase{"byIdAndKind", R"({"kind": "DrawableButton", "id": "gear"})", "gear"},
-                       FindCase{"idOfAnotherKind", R"({"kind": "TextButton", "id": "gear"})", ""},
-                       FindCase{"textAndIdOfTwoThings", R"({"text": "Go", "id": "gear"})", ""},
-                       FindCase{"hiddenIsNotFound", R"({"text": "Hidden"})", ""},
-                       FindCase{"unknownId", R"({"id": "wheel"})", ""}),
-    CaseName());
-
-TEST (ScreenQuery, ALocatorNeedsATextAKindOrAnId)
+TEST_F (ScreenQueryTest, FindsTheButtonNearestToALabelByTheGapBetweenThem)
 {
+    Band band;
+    band.clockButton.setButtonText ({});
+    band.gainButton.setButtonText ({});
+    auto locator = locate ("", "TextButton");
+    locator.near = "Device Time: Wednesday";
+
+    // The gain button's centre lies nearer to the label's than the clock button's; its edge does not.
+    EXPECT_EQ (ScreenQuery::find (locator), &band.clockButton);
+}
+
+TEST_F (ScreenQueryTest, FindsByPartOfTheTextAndSaysWhatItLookedFor)
+{
+    Band band;
+    auto locator = locate ("", "Label");
+    locator.containing = "Wednesday";
+
+    EXPECT_EQ (ScreenQuery::find (locator), &band.clockLabel);
+    EXPECT_EQ (locator.describe(), "Label with \"...Wednesday...\"");
+
+    locator.containing = "2020";
+    EXPECT_EQ (ScreenQuery::find (locator), nullptr);
+}
+
+TEST_F (ScreenQueryTest, FindsOnlyWhatShows)
+{
+    Band band;
+    juce::Viewport viewport;
+    juce::Component content;
+    juce::Label scrolledAway ({}, "Hardware");
+    content.setSize (100, 1000);
+    scrolledAway.setBounds (0, 900, 100, 20);
+    content.addAndMakeVisible (scrolledAway);
+    viewport.setViewedComponent (&content, false);
+    viewport.setBounds (200, 100, 100, 50);
+    band.addAndMakeVisible (viewport);
+
+    EXPECT_NE (ScreenQuery::find (locate ("Backlight")), nullptr);
+    band.backlightCaption.setVisible (false);
+    EXPECT_EQ (ScreenQuery::find (locate ("Backlight")), nullptr);
+    EXPECT_EQ (ScreenQuery::find (locate ("Hardware")), nullptr);
+}
+
+TEST_F (ScreenQueryTest, TheFrontMostWindowComesFirst)
+{
+    Window back ({100, 100, 200, 100}), front ({150, 150, 200, 100});
+    juce::Label backText ({}, "Stage left"), frontText ({}, "Stage left");
+    backText.setBounds (0, 0, 100, 20);
+    frontText.setBounds (0, 0, 100, 20);
+    back.addAndMakeVisible (backText);
+    front.addAndMakeVisible (frontText);
+    front.toFront (false);
+
+    EXPECT_EQ (ScreenQuery::find (locate ("Stage left")), &frontText);
+    EXPECT_EQ (ScreenQuery::find (locate ("Stage left", "Window")), &front);
+}
+
+TEST_F (ScreenQueryTest, ReadsTheTicksOfButtonsAndOfMenuItems)
+{
+    Band band;
+    juce::PopupMenu menu;
+    menu.addItem (1, "Dark", true, true);
+    menu.addItem (2, "Light", true, false);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({600, 100, 1, 1}));
+
+    auto* dark = ScreenQuery::find (locate ("Dark"));
+    auto* light = ScreenQuery::find (locate ("Light"));
+
+    ASSERT_NE (dark, nullptr);
+    ASSERT_NE (light, nullptr);
+    EXPECT_EQ (ScreenQuery::isTicked (*dark), true);
+    EXPECT_EQ (ScreenQuery::isTicked (*light), false);
+    EXPECT_EQ (ScreenQuery::isTicked (band.safety), true);
+    EXPECT_EQ (ScreenQuery::isTicked (band.backlight), false);
+    EXPECT_EQ (ScreenQuery::isTicked (band.clockLabel), std::nullopt);
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST_F (ScreenQueryTest, FindsAControlWithoutTextByItsIdAlsoWithItsKind)
+{
+    Band band;
+    band.clockButton.setComponentID ("setClock");
     ScreenQuery::Locator locator;
-    EXPECT_EQ (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"enabled": true})"), locator).getErrorMessage(),
-               "expected \"text\", \"containing\", \"kind\" or \"id\"");
-    EXPECT_TRUE (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"id": "gear"})"), locator).wasOk());
-    EXPECT_EQ (locator.describe(), "#gear");
+    ASSERT_TRUE (ScreenQuery::Locator::parse (juce::JSON::parse (R"({"id": "setClock"})"), locator).wasOk());
+
+    EXPECT_EQ (ScreenQuery::find (locator), &band.clockButton);
+    EXPECT_EQ (locator.describe(), "#setClock");
+
+    locator.kind = "Label";
+    EXPECT_EQ (ScreenQuery::find (locator), nullptr);
+
+    locator.kind = "TextButton";
+    EXPECT_EQ (ScreenQuery::find (locator), &band.clockButton);
+
+    locator.id = "setTime";
+    EXPECT_EQ (ScreenQuery::find (locator), nullptr);
 }

@@ -125,6 +125,11 @@ private:
         and "y" place; an error when it does not show. The point may be covered (a drop lands on what is on top). */
     static juce::Result findPlace (const juce::var& place, juce::Component*& component, juce::Point<int>& position);
 
+    using TargetAction = std::function<juce::Result (juce::Component& target, juce::Point<int> screenPosition)>;
+
+    /** Once input may go (see needsInput), finds the action's target (see findTarget) and acts on it. */
+    juce::Result withTarget (const juce::var& arguments, const TargetAction& act);
+
     /** The screen point at the fractions of the component's width and height. */
     static juce::Point<int> pointWithin (const juce::Component& component, double x, double y);
 
