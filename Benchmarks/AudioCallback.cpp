@@ -5,8 +5,8 @@
 // block's duration, and the blocks that found the ring short (underruns).
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
-#include "audio/FilePlayer.h"
-#include "support/TestWavFile.h"
+#include "audio/playback/FilePlayer.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 // Exports of a 10-minute stereo 48 kHz recording, run side by side with the `lame` command-line
 // encoder on the same PCM: WAV exports report how many times faster than real time they run, the
 // MP3 export reports its time as a ratio to lame's.
-#include "audio/AudioExporter.h"
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "support/ExternalDecoders.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
 #include "support/MessagePump.h"
-#include "support/TestWavFile.h"
-#include "support/UggFileWriter.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/fixtures/UggFileWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,8 +2,8 @@
 // updater: Intel HEX decoding, verification, block writes with credits, the over-the-air stream
 // and every step of the state machine. Time runs on the lockstep clock, so the figure is the
 // work itself, without the unit's pauses. Process CPU time covers the updater's own thread.
-#include "support/FirmwareUpdateRig.h"
-#include "support/SimulatedFirmware.h"
+#include "support/simulator/FirmwareUpdateRig.h"
+#include "support/simulator/SimulatedFirmware.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

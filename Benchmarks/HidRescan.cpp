@@ -4,7 +4,7 @@
 #include "device/HidDevices.h"
 #include "device/KnownDevice.h"
 #include "platform/LinuxHidBackend.h"
-#include "support/HidrawFixtureTree.h"
+#include "support/fakes/HidrawFixtureTree.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Opening the peaks-and-markers file of a long recording, as the waveform view does on the message
 // thread each time a recording is picked: the peaks, and the markers read back as positions.
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
+#include "support/fixtures/EggFileWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Speed of the UGG recordings: decoding throughput on one core, reading a recording front to back
 // as a player does, and opening a one-hour recording. The "x_realtime" counters say how many
 // seconds of 48 kHz sound one second of work gets through.
-#include "audio/UGGEncoderAudioFormatReader.h"
-#include "support/OggPageWriter.h"
-#include "support/UggFileWriter.h"
-#include "support/UggTestData.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
+#include "support/fixtures/OggPageWriter.h"
+#include "support/fixtures/UggFileWriter.h"
+#include "support/fixtures/UggTestData.h"
 
 #include <benchmark/benchmark.h>
 

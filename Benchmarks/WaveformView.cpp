@@ -1,11 +1,11 @@
 // The waveform view: painting the bars and the whole panel, what selecting a recording costs the
 // message thread, and how long the worker takes to fill the blocks. Paint times are reported as
 // median and 99th percentile over the iterations (counters median_ms and p99_ms).
-#include "audio/EGGEncoderAudioFormat.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticAudioFormat.h"
 #include "support/WaveformPanelRig.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/WaveformThumbnail.h"
 

@@ -14,7 +14,7 @@ packages=(
     xvfb xauth x11-apps x11-utils imagemagick
     mpg123 sox ffmpeg lame
     fonts-croscore
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

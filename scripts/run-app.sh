@@ -19,4 +19,5 @@ if [ -d /etc/udev/rules.d ] && ! cmp -s "$rule" "$installed"; then
     fi
 fi
 
-exec "build/ZelkCorvane_artefacts/RelWithDebInfo/Zelk Corvane" "$@"
+# The build writes down where the program is, whatever its build type.
+exec "$(cat build/program-path)" "$@"

@@ -1,9 +1,9 @@
 #include "app/AppCore.h"
 
 #include "app/ApplicationSettings.h"
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "audio/UGGEncoderAudioFormat.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
 #include "platform/LinuxHidBackend.h"
 #include "platform/LinuxVolumeFinder.h"
 #include "platform/RescanningAlsaDeviceType.h"

@@ -2,9 +2,9 @@
 
 #include "app/AudioDeviceState.h"
 #include "app/ZelkCorvaneAudioCallback.h"
-#include "audio/AudioExporter.h"
-#include "audio/FilePlayer.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/library/ZelkCorvaneContents.h"
+#include "audio/playback/FilePlayer.h"
 #include "device/HidDevices.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"

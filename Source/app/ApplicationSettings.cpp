@@ -1,6 +1,6 @@
 #include "app/ApplicationSettings.h"
 
-#include "audio/OutputDeviceWatcher.h"
+#include "audio/playback/OutputDeviceWatcher.h"
 
 #include <algorithm>
 

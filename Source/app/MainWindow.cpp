@@ -4,19 +4,31 @@
 #include "app/Appearance.h"
 #include "app/ApplicationSettings.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
+
+namespace
+{
+constexpr int menuWidth = 20, menuHeight = 14;
+}
 
 ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
                                                 AppCore& core,
+                                                OutputDeviceWatcher& watcher,
                                                 ApplicationSettings& s,
                                                 const ThemeProbe& probe)
     : juce::DocumentWindow (name, juce::Colour (0x00000000), minimiseButton | closeButton, true), settings (s),
-      themeProbe (probe)
+      themeProbe (probe), menu (std::make_unique<ZelkCorvaneMenu> (s, watcher, busy))
 {
     setWantsKeyboardFocus (false);
     setUsingNativeTitleBar (false);
-    setContentOwned (new MainComponent (core, *core.session, busy), true);
+    auto content = std::make_unique<MainComponent> (core, *core.session, busy);
+    content->connectMenu (menu->itemChosen);
+    setContentOwned (content.release(), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
+
+    // In the title bar, a child of the window itself rather than of the content.
+    addAndMakeVisible (*menu);
 
     appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
     followAppearance();
@@ -31,12 +43,21 @@ ZelkCorvaneApplication::MainWindow::~MainWindow()
     // The content listens to busy (and later to the menu), which are members of this window and
     // would be gone before the base class deleted it.
     clearContentComponent();
+    menu.reset();
 }
 
 void ZelkCorvaneApplication::MainWindow::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
+}
+
+void ZelkCorvaneApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (menu != nullptr)
+        menu->setBounds (10, (getTitleBarHeight() - menuHeight) / 2, menuWidth, menuHeight);
 }
 
 void ZelkCorvaneApplication::MainWindow::timerCallback()

@@ -5,10 +5,12 @@
 
 class AppCore;
 class ApplicationSettings;
+class OutputDeviceWatcher;
 class ThemeProbe;
+class ZelkCorvaneMenu;
 
 /**
-    The program's one window: its own 26-pixel title bar with minimise and close, not resizable.
+    The program's one window: its own 26-pixel title bar with the menu, minimise and close, not resizable.
     It follows the appearance setting and, every 500 ms, the desktop's light or dark choice.
 
     Destruction order: the content goes first (it listens to `busy` and to the menu), then the
@@ -18,13 +20,20 @@ class ZelkCorvaneApplication::MainWindow : public juce::DocumentWindow, private 
 {
 public:
     /** Shows the window, centred, with the current appearance applied. */
-    MainWindow (const juce::String& name, AppCore& core, ApplicationSettings& settings, const ThemeProbe& themeProbe);
+    MainWindow (const juce::String& name,
+                AppCore& core,
+                OutputDeviceWatcher& watcher,
+                ApplicationSettings& settings,
+                const ThemeProbe& themeProbe);
     ~MainWindow() override;
 
     /** True while a progress window or a maintenance dialog is up. */
     Property<bool> busy{false};
 
     void closeButtonPressed() override;
+    void resized() override;
+
+    ZelkCorvaneMenu& getMenu() { return *menu; }
 
 private:
     void timerCallback() override;
@@ -33,6 +42,7 @@ private:
     ApplicationSettings& settings;
     const ThemeProbe& themeProbe;
     int appearanceConnection = -1;
+    std::unique_ptr<ZelkCorvaneMenu> menu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Translation.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
-#include "audio/OutputDeviceWatcher.h"
+#include "audio/playback/OutputDeviceWatcher.h"
 #include "device/KnownDevice.h"
 #include "platform/LinuxOutputDeviceList.h"
 #include "platform/PortalThemeProbe.h"
@@ -81,7 +81,7 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
 
     core = createCore (*settings);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *settings, *themeProbe);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), *core, *watcher, *settings, *themeProbe);
     mainWindow->setResizable (false, false);
 }
 

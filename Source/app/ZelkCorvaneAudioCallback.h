@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AudioDeviceState.h"
-#include "audio/Player.h"
+#include "audio/playback/Player.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -30,9 +30,10 @@ bool readUntilAccepted (HidDevices& hid, int id, std::uint32_t timeoutMs, Accept
 }
 } // namespace
 
-bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, bool lengthPrefix)
+bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, BulkTransfer::Framing framing)
 {
     using namespace BulkTransfer;
+    const bool lengthPrefix = framing == Framing::LengthPrefixed;
     const int prefix = lengthPrefix ? 2 : 0;
     const int capacity = bulkPayloadSize - prefix;
 
@@ -56,16 +57,16 @@ bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, bool
     return true;
 }
 
-bool waitForAck (HidDevices& hid, int id, BulkTransfer::AckLetter letter, BulkTransfer::AckValue value)
+bool waitForAck (HidDevices& hid, int id, std::optional<juce::uint8> letter, std::optional<std::uint32_t> value)
 {
     return readUntilAccepted (hid,
                               id,
                               BulkTransfer::ackTimeoutMs,
                               [&] (const juce::uint8* report)
                               {
-                                  return report[1] == 'A' && (!letter.compare || report[0] == letter.letter) &&
-                                         (!value.compare ||
-                                          juce::ByteOrder::littleEndianInt (report + 2) == value.value);
+                                  return report[1] == BulkTransfer::acknowledgement &&
+                                         (!letter || report[0] == *letter) &&
+                                         (!value || juce::ByteOrder::littleEndianInt (report + 2) == *value);
                               });
 }
 
@@ -73,7 +74,7 @@ std::optional<std::uint32_t> creditFromReport (const juce::uint8* report, std::u
 {
     using namespace BulkTransfer;
 
-    if (report[0] != 'C')
+    if (report[0] != creditReport)
         return {};
 
     const auto reportedBlock = juce::ByteOrder::littleEndianInt (report + 10);
@@ -126,5 +127,6 @@ bool sendBlob (std::unique_ptr<juce::InputStream> stream, HidDevices& hid, int i
     frame.insert (frame.end(), data, data + length);
     frame.push_back (std::accumulate (data, data + length, (juce::uint8) 0, std::bit_xor<juce::uint8>()));
 
-    return writeBulk (hid, id, frame.data(), (int) frame.size(), false) && waitForAck (hid, id, {}, {});
+    return writeBulk (hid, id, frame.data(), (int) frame.size(), BulkTransfer::Framing::Plain) &&
+           waitForAck (hid, id, {}, {});
 }

@@ -25,27 +25,26 @@ constexpr int replyReportSize = 60;
 constexpr std::int32_t creditWindow = 15000;
 constexpr std::int32_t creditMargin = 1000;
 
-struct AckLetter
-{
-    juce::uint8 letter = 0;
-    bool compare = false;
-};
+/** The first bytes of the unit's acknowledgements (byte 1) and credit reports (byte 0). */
+constexpr juce::uint8 acknowledgement = 'A';
+constexpr juce::uint8 creditReport = 'C';
 
-struct AckValue
+/** How data is cut into bulk reports. */
+enum class Framing
 {
-    std::uint32_t value = 0;
-    bool compare = false;
+    Plain,         // 1072 data bytes a report, a frame running on across reports
+    LengthPrefixed // a 16-bit length, then up to 1070 data bytes a report
 };
 } // namespace BulkTransfer
 
-/**
-    Cuts data into bulk reports and writes them: 1070 bytes after a 16-bit length with the prefix,
-    1072 without; the last report zero-filled. False at the first failed write.
-*/
-bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, bool lengthPrefix);
+/** Cuts data into bulk reports and writes them, the last report zero-filled. False at the first failed write. */
+bool writeBulk (HidDevices& hid, int id, const juce::uint8* data, int size, BulkTransfer::Framing framing);
 
-/** Waits up to 5000 ms for an acknowledgement ('A' in byte 1), comparing the letter and value when asked. */
-bool waitForAck (HidDevices& hid, int id, BulkTransfer::AckLetter letter, BulkTransfer::AckValue value);
+/**
+    Waits up to 5000 ms for an acknowledgement ('A' in byte 1) whose byte 0 is the letter and
+    whose bytes 2 to 5 are the value (little-endian), where these are given.
+*/
+bool waitForAck (HidDevices& hid, int id, std::optional<juce::uint8> letter, std::optional<std::uint32_t> value);
 
 /**
     The bytes a credit report allows to be sent now, for a block starting at blockStart of which

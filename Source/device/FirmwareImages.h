@@ -16,3 +16,25 @@ std::unique_ptr<juce::MemoryInputStream> openLoaderImage (int index);
 
 /** True when the embedded firmware is the placeholder, which only simulated units may receive. */
 bool isPlaceholderFirmware();
+
+/** The images of a firmware archive, each found by parts of its entry's name. */
+enum class FirmwareImageType : int
+{
+    RadioReceiver = 0,
+    RadioTransmitter = 1,
+    OtaReceiver = 2,
+    OtaTransmitter = 3,
+    NvsReceiver = 4,
+    MainReceiver = 5,
+    NvsTransmitter = 6,
+    MainTransmitter = 7
+};
+
+/**
+    The firmware archive to update from: the given bytes (which must outlive the archive), or the
+    embedded archive when they are empty; null when it cannot be opened.
+*/
+std::unique_ptr<juce::ZipFile> openFirmwareArchive (const juce::MemoryBlock& replacement);
+
+/** A stream over the first archive entry whose name has every part of the type's name; null when none. */
+std::unique_ptr<juce::InputStream> openArchiveImage (juce::ZipFile& archive, FirmwareImageType type);

@@ -7,8 +7,6 @@
 namespace
 {
 constexpr juce::uint32 queryTimeoutMs = 2000;
-constexpr juce::uint8 mainImageQuery = '8';
-constexpr juce::uint8 radioImageQuery = '6';
 } // namespace
 
 bool isUpdateAvailable (const HidDeviceInfo& info)
@@ -24,11 +22,11 @@ bool checkMinimumVersion (int id, const FirmwareVersion& version, VEL2FirmwareUp
     const HidDevices::ScopedOpen open (updater.getHidDevices(), id);
 
     // '8' must report its image present (non-zero), '6' must report nothing pending (zero).
-    const auto main = updater.sendCommand (mainImageQuery, id, queryTimeoutMs);
+    const auto main = updater.sendCommand (Vel2::Command::mainImageQuery, id, queryTimeoutMs);
 
     if (!main || (*main)[2] == 0)
         return true;
 
-    const auto radio = updater.sendCommand (radioImageQuery, id, queryTimeoutMs);
+    const auto radio = updater.sendCommand (Vel2::Command::radioImageQuery, id, queryTimeoutMs);
     return !radio || (*radio)[2] != 0;
 }

@@ -1,59 +1,52 @@
 #pragma once
 
-#include "device/HexBlock.h"
+#include "device/FirmwareImages.h"
 #include "device/HidDevices.h"
 #include "device/Property.h"
-#include "device/Signal.h"
 #include "device/Vel2.h"
+#include "device/Vel2Job.h"
+#include "device/Vel2Loader.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
-#include <atomic>
 #include <memory>
 #include <optional>
+
+/** The firmware updater's states. */
+enum class VEL2FirmwareUpdaterState : int
+{
+    Idle = 0,
+    WaitForDevice = 1,
+    ReadOtaOffset = 2,
+    UploadLoader = 3,
+    CheckLoader = 4,
+    WriteMainImage = 5,
+    WriteRadioImage = 6,
+    UploadOta = 7,
+    Restart = 8,
+    Failed = 9,
+    Done = 10
+};
 
 /**
     Brings a transmitter or receiver to the firmware the program carries. On a time-slice thread of
     its own ("Firmware Updater") it waits for the unit, reads where its over-the-air upload should
     resume, uploads the loader programs, verifies and writes the main and radio images block by
-    block, streams the over-the-air image and restarts the unit: one step every 500 ms, each state
-    with its retries and time limits, rebooting the unit where a step needs a fresh start.
+    block, streams the over-the-air image and restarts the unit: one step every 500 ms (paced on
+    the transport's clock), each state with its retries and time limits, rebooting the unit where
+    a step needs a fresh start. A failed update ends with a reboot.
 
     Set hidId, connect to the Signals and call start() on the message thread; progress and finished
     arrive there. A build that carries the placeholder firmware refuses every unit that is not
     simulated before writing anything to it.
 */
-class VEL2FirmwareUpdater : private juce::TimeSliceClient
+class VEL2FirmwareUpdater : public Vel2Job<VEL2FirmwareUpdaterState>
 {
 public:
-    enum class State : int
-    {
-        Idle = 0,
-        WaitForDevice = 1,
-        ReadOtaOffset = 2,
-        UploadLoader = 3,
-        CheckLoader = 4,
-        WriteMainImage = 5,
-        WriteRadioImage = 6,
-        UploadOta = 7,
-        Restart = 8,
-        Failed = 9,
-        Done = 10
-    };
+    using State = VEL2FirmwareUpdaterState;
 
     /** The images of the firmware archive, each found by parts of its entry's name. */
-    enum class ImageType : int
-    {
-        RadioReceiver = 0,
-        RadioTransmitter = 1,
-        OtaReceiver = 2,
-        OtaTransmitter = 3,
-        NvsReceiver = 4,
-        MainReceiver = 5,
-        NvsTransmitter = 6,
-        MainTransmitter = 7
-    };
+    using ImageType = FirmwareImageType;
 
     struct Options
     {
@@ -65,8 +58,6 @@ public:
         juce::MemoryBlock archive;
     };
 
-    using CommandReply = std::array<juce::uint8, Vel2::commandSize>;
-
     /** Opens the archive, makes the empty working folder and starts the thread. Message thread. */
     explicit VEL2FirmwareUpdater (HidDevices& hid);
     VEL2FirmwareUpdater (HidDevices& hid, Options options);
@@ -75,14 +66,8 @@ public:
     /** Starts updating the unit named by hidId; emits started at once with the first state. Message thread. */
     void start();
 
-    /** Whether an update runs (from start until finished is emitted). Message thread. */
-    bool isRunning() const { return running; }
-
-    /**
-        Sends an 8-byte command to a unit and waits for its reply beginning with the same letter:
-        the reply when its second byte is 'A', else empty. Any thread; each call has its own buffer.
-    */
-    std::optional<CommandReply> sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs);
+    /** Vel2::sendCommand on the updater's transport (the session's firmware test asks through it). Any thread. */
+    std::optional<Vel2::CommandReport> sendCommand (juce::uint8 letter, int id, juce::uint32 timeoutMs);
 
     /** A stream over the first archive entry whose name has every part of the type's name; null when none. */
     std::unique_ptr<juce::InputStream> openImage (ImageType type) const;
@@ -93,62 +78,49 @@ public:
     /** The transport the updater talks through (the session's firmware test opens units on it). */
     HidDevices& getHidDevices() const { return hid; }
 
-    Property<int> hidId{-1};
-    Signal<State> started;
-    Signal<State> finished;
     Property<double> progress{0.0};
 
 private:
-    int useTimeSlice() override;
-    void step();
+    using Processor = Vel2Loader::Processor;
+
+    bool isOverTime (State current) override;
+    void step (State current) override; // the updater's thread only
+    int waitAfterStep() override;
+    void ending (State final) override;
+    void ended (State final) override;
+
     void succeed (State next);
-    void retryAfterReboot (bool otaFailed);
+    void retryAfterReboot();
+    void retryOtaAfterReboot();
     void hidIdChanged (int id);
 
     bool isUnitPresent() const;
-    void holdOpen();
     void reboot();
-    void complete (State finalState);
     void pause (int milliseconds);
-    juce::uint32 now() const;
 
     bool readOtaOffset();
     bool isLoaderReady();
-    bool writeImage (bool main);
-    bool finishOta();
-
-    bool sendLoaderCommand (juce::uint8 letter, const juce::uint8* bytes, int count);
     bool uploadLoader();
-    bool verifyBlock (juce::uint32 startAddress, std::vector<juce::uint8>& data, bool& present, bool radio);
-    bool writeBlock (HexBlock& block, bool radio, bool headerOnly);
+    bool writeImage (Processor processor);
     bool uploadOta();
-    bool waitForOtaReply (std::optional<juce::uint8>& status);
+    bool finishOta();
 
     void setProgress (double value);
     void addProgress (double step, double limit);
 
-    HidDevices& hid;
     const Options options;
     std::unique_ptr<juce::ZipFile> archive;
     juce::File tempFolder;
-    std::atomic<State> state{State::Idle};
-    std::unique_ptr<juce::TimeSliceThread> thread;
-    juce::uint32 startTime = 0;
-    std::unique_ptr<HidDevices::ScopedOpen> open;
     juce::String serialNumber;
     Vel2::DeviceKind kind = Vel2::DeviceKind::None;
-    std::array<juce::uint8, 16> loaderReply{};
     juce::uint32 otaOffset = 0;
     int retries = 0;
 
     // Counts failed over-the-air uploads across reboots, which the other retries do not survive.
     int otaFailures = 0;
     // Set by start() on the message thread before the thread takes the update.
-    int deviceId = -1;
     bool refused = false;
     double progressValue = 0.0;
-    bool running = false;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     int hidIdConnection = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VEL2FirmwareUpdater)

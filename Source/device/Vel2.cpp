@@ -30,6 +30,45 @@ Vel2::DeviceKind Vel2::getDeviceKind (HidDevices& hid, int id)
     return DeviceKind::None;
 }
 
+bool Vel2::exchange (HidDevices& hid,
+                     int id,
+                     juce::uint8 reportId,
+                     const juce::uint8* request,
+                     juce::uint8* reply,
+                     juce::uint8 size,
+                     juce::uint32 timeoutMs)
+{
+    // A unit that cannot take the request will not answer it either: no reply wait.
+    return hid.writeReport (id, reportId, request, size) &&
+           waitForReply (request[0], reply, size, id, hid, timeoutMs) && reply[1] == acknowledged;
+}
+
+Vel2::CommandReport Vel2::makeCommand (juce::uint8 letter, std::initializer_list<juce::uint8> payload)
+{
+    jassert (payload.size() < (size_t) commandSize);
+    CommandReport command{letter};
+    std::copy_n (payload.begin(), std::min (payload.size(), (size_t) commandSize - 1), command.begin() + 1);
+    return command;
+}
+
+bool Vel2::writeCommand (HidDevices& hid, int id, juce::uint8 letter, std::initializer_list<juce::uint8> payload)
+{
+    const auto command = makeCommand (letter, payload);
+    return hid.writeReport (id, commandReportId, command.data(), commandSize);
+}
+
+std::optional<Vel2::CommandReport>
+Vel2::sendCommand (HidDevices& hid, int id, juce::uint8 letter, juce::uint32 timeoutMs)
+{
+    const auto command = makeCommand (letter);
+    CommandReport reply{};
+
+    if (!exchange (hid, id, commandReportId, command.data(), reply.data(), commandSize, timeoutMs))
+        return {};
+
+    return reply;
+}
+
 Vel2::Vel2 (HidDevices& hidDevices) : hid (hidDevices)
 {
     self = this;
@@ -54,22 +93,24 @@ Vel2::~Vel2()
 bool Vel2::setParameter (juce::uint8 id, const void* data, juce::uint8 size)
 {
     jassert (size <= maxValueSize);
-    return exchange (id, setRequest, data, std::min<juce::uint8> (size, maxValueSize), setReplyTimeoutMs, nullptr, 0);
+    return exchangeParameter (
+        id, setRequest, data, std::min<juce::uint8> (size, maxValueSize), setReplyTimeoutMs, nullptr, 0);
 }
 
 bool Vel2::getParameter (juce::uint8 id, void* out, juce::uint8 size)
 {
     jassert (size <= maxValueSize);
-    return exchange (id, getRequest, nullptr, 0, getReplyTimeoutMs, out, std::min<juce::uint8> (size, maxValueSize));
+    return exchangeParameter (
+        id, getRequest, nullptr, 0, getReplyTimeoutMs, out, std::min<juce::uint8> (size, maxValueSize));
 }
 
-bool Vel2::exchange (juce::uint8 id,
-                     juce::uint8 request,
-                     const void* value,
-                     juce::uint8 valueSize,
-                     juce::uint32 timeoutMs,
-                     void* out,
-                     juce::uint8 outSize)
+bool Vel2::exchangeParameter (juce::uint8 id,
+                              juce::uint8 request,
+                              const void* value,
+                              juce::uint8 valueSize,
+                              juce::uint32 timeoutMs,
+                              void* out,
+                              juce::uint8 outSize)
 {
     juce::uint8 report[parameterReportSize] = {id, request};
 
@@ -77,13 +118,8 @@ bool Vel2::exchange (juce::uint8 id,
         std::memcpy (report + 2, value, valueSize);
 
     const std::lock_guard<std::mutex> lock (mutex);
-    const auto unit = unitId.load();
 
-    // A unit that cannot take the request will not answer it either: no reply wait.
-    if (!hid.writeReport (unit, parameterReportId, report, parameterReportSize))
-        return false;
-
-    if (!waitForReply (id, reply, parameterReportSize, unit, hid, timeoutMs) || reply[1] != acknowledged)
+    if (!exchange (hid, unitId.load(), parameterReportId, report, reply, parameterReportSize, timeoutMs))
         return false;
 
     if (outSize > 0)

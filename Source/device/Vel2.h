@@ -5,10 +5,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /**
     The base of the objects that mirror one connected unit (a receiver or a transmitter).
@@ -79,12 +82,24 @@ public:
     static constexpr juce::uint8 getRequest = 1;
     static constexpr juce::uint8 acknowledged = 'A';
 
-    /** Commands on report 1 (eight bytes, the command letter first). */
+    /** Commands on report 1 (eight bytes: the command letter, then its payload). */
     static constexpr juce::uint8 commandReportId = 1;
     static constexpr int commandSize = 8;
-    static constexpr juce::uint8 formatCommand = 'J';
-    static constexpr juce::uint8 rebootCommand = 'R';
-    static constexpr juce::uint8 storageCommand = 'Q';
+    using CommandReport = std::array<juce::uint8, commandSize>;
+
+    /** The letters of the report-1 commands. */
+    struct Command
+    {
+        static constexpr juce::uint8 storage = 'Q';         // payload 0: show the storage as a drive, 1: stop
+        static constexpr juce::uint8 format = 'J';          // erases the recordings storage
+        static constexpr juce::uint8 reboot = 'R';          // restarts the unit
+        static constexpr juce::uint8 beginUpdate = 'S';     // a firmware update begins
+        static constexpr juce::uint8 readOtaOffset = 'O';   // reply bytes 2 to 5: where the OTA upload resumes
+        static constexpr juce::uint8 installOta = 'Z';      // the unit takes the uploaded OTA image and restarts
+        static constexpr juce::uint8 endUpdate = '7';       // the restarted unit ends the update
+        static constexpr juce::uint8 mainImageQuery = '8';  // reply byte 2: non-zero when its image is present
+        static constexpr juce::uint8 radioImageQuery = '6'; // reply byte 2: zero when nothing is pending
+    };
 
     /** Reply waits of a write and of a read. */
     static constexpr juce::uint32 setReplyTimeoutMs = 250;
@@ -93,6 +108,31 @@ public:
 
     /** The kind of the unit the transport knows under this id (None for any other device). */
     static DeviceKind getDeviceKind (HidDevices& hid, int id);
+
+    /**
+        The request and reply under every protocol of the unit: writes `request` as report
+        reportId, then waits up to timeoutMs for the reply whose first byte echoes the request's
+        and whose second is 'A', reading `size` bytes of it into reply. False when the write failed
+        (then nothing is awaited) or no such reply came. Any thread.
+    */
+    static bool exchange (HidDevices& hid,
+                          int id,
+                          juce::uint8 reportId,
+                          const juce::uint8* request,
+                          juce::uint8* reply,
+                          juce::uint8 size,
+                          juce::uint32 timeoutMs);
+
+    /** A report-1 command: the letter, then the payload (at most seven bytes), zero-filled. */
+    static CommandReport makeCommand (juce::uint8 letter, std::initializer_list<juce::uint8> payload = {});
+
+    /** Writes a report-1 command that the unit does not answer; false when the write failed. Any thread. */
+    static bool
+    writeCommand (HidDevices& hid, int id, juce::uint8 letter, std::initializer_list<juce::uint8> payload = {});
+
+    /** Sends a report-1 command and waits up to timeoutMs for its acknowledgement: the reply, or empty. Any thread. */
+    static std::optional<CommandReport>
+    sendCommand (HidDevices& hid, int id, juce::uint8 letter, juce::uint32 timeoutMs);
 
     explicit Vel2 (HidDevices& hid);
     ~Vel2() override;
@@ -153,13 +193,13 @@ private:
     void hidIdChanged (int newId);
     void devicesChanged (int id);
     void nameChanged (const juce::String& newName);
-    bool exchange (juce::uint8 id,
-                   juce::uint8 request,
-                   const void* value,
-                   juce::uint8 valueSize,
-                   juce::uint32 timeoutMs,
-                   void* out,
-                   juce::uint8 outSize);
+    bool exchangeParameter (juce::uint8 id,
+                            juce::uint8 request,
+                            const void* value,
+                            juce::uint8 valueSize,
+                            juce::uint32 timeoutMs,
+                            void* out,
+                            juce::uint8 outSize);
     bool readString (juce::String& out, juce::uint8 id, bool& rejected);
 
     HidDevices& hid;

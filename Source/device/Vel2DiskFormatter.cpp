@@ -54,12 +54,7 @@ bool Vel2DiskFormatter::isTransmitterPresent() const
 bool Vel2DiskFormatter::sendFormatCommand()
 {
     holdUnitOpen();
-    const juce::uint8 command[Vel2::commandSize] = {Vel2::formatCommand};
-    juce::uint8 reply[Vel2::commandSize] = {};
-    const bool acknowledged =
-        hid.writeReport (getUnitId(), Vel2::commandReportId, command, Vel2::commandSize) &&
-        waitForReply (Vel2::formatCommand, reply, Vel2::commandSize, getUnitId(), hid, timeLimitMs) &&
-        reply[1] == Vel2::acknowledged;
+    const bool acknowledged = Vel2::sendCommand (hid, getUnitId(), Vel2::Command::format, timeLimitMs).has_value();
     releaseUnit();
 
     // An acknowledgement that comes after the limit is too late.

@@ -31,13 +31,22 @@ Command unsetText (juce::uint8 id)
     return command;
 }
 
-Command reportOneCommand (juce::uint8 letter, bool expectReply)
+/** Whether the unit acknowledges a command. */
+enum class Reply
+{
+    None,
+    Acknowledged
+};
+
+/** A report-1 command, made as every report-1 command is. */
+Command reportOneCommand (juce::uint8 letter, Reply reply)
 {
     Command command;
     command.reportId = Vel2::commandReportId;
     command.length = (juce::uint8) Vel2::commandSize;
-    command.payload[0] = letter;
-    command.expectReply = expectReply;
+    const auto report = Vel2::makeCommand (letter);
+    std::copy (report.begin(), report.end(), command.payload);
+    command.expectReply = reply == Reply::Acknowledged;
     return command;
 }
 } // namespace
@@ -51,7 +60,7 @@ std::vector<Command> Vel2FactoryResetter::makeReceiverCommands()
             parameter (Param::mergedOutput, {0}),
             parameter (Param::safetyChannel, {0}),
             parameter (Param::markerButton, {0}),
-            reportOneCommand (Vel2::rebootCommand, false)};
+            reportOneCommand (Vel2::Command::reboot, Reply::None)};
 }
 
 std::vector<Command> Vel2FactoryResetter::makeTransmitterCommands()
@@ -67,7 +76,7 @@ std::vector<Command> Vel2FactoryResetter::makeTransmitterCommands()
             parameter (Param::ledsBrightness, {(juce::uint8) Vel2::LEDsBrightnessType::Bright}),
             parameter (Param::alwaysRecord, {0}),
             parameter (Param::padOff, {1}),
-            reportOneCommand (Vel2::formatCommand, true)};
+            reportOneCommand (Vel2::Command::format, Reply::Acknowledged)};
 }
 
 Vel2FactoryResetter::Vel2FactoryResetter (HidDevices& hidDevices,
@@ -130,14 +139,12 @@ void Vel2FactoryResetter::startOnUnit()
 void Vel2FactoryResetter::sendNextCommand()
 {
     const auto& command = (*commands)[index];
-    bool ok = hid.writeReport (getUnitId(), command.reportId, command.payload, command.length);
-
-    if (ok && command.expectReply)
-    {
-        juce::uint8 reply[Vel2::parameterReportSize] = {};
-        ok = waitForReply (command.payload[0], reply, command.length, getUnitId(), hid, replyTimeoutMs) &&
-             reply[1] == Vel2::acknowledged;
-    }
+    juce::uint8 reply[Vel2::parameterReportSize] = {};
+    const bool ok =
+        command.expectReply
+            ? Vel2::exchange (
+                  hid, getUnitId(), command.reportId, command.payload, reply, command.length, replyTimeoutMs)
+            : hid.writeReport (getUnitId(), command.reportId, command.payload, command.length);
 
     if (!ok)
     {

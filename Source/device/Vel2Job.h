@@ -23,6 +23,9 @@
     sets hidId to -1 and emits finished with the final state, once. Posted calls find a deleted
     job gone and do nothing.
 
+    The thread is either borrowed (the application's background thread) or the job's own, which
+    it starts at construction and stops in leaveThread.
+
     State must have Idle, Failed and Done.
 */
 template <typename StateType>
@@ -35,6 +38,9 @@ public:
 
     State getState() const { return State (state.load()); }
 
+    /** Whether the job runs: from start until finished is emitted. Message thread. */
+    bool isRunning() const { return running; }
+
     /** The unit to work on; set it before start. */
     Property<int> hidId{-1};
 
@@ -45,10 +51,20 @@ public:
     Signal<State> finished;
 
 protected:
+    /** A job on a thread that another object owns. */
     Vel2Job (HidDevices& hidDevices, juce::TimeSliceThread& backgroundThread, MillisecondClock& clockToUse)
         : hid (hidDevices), thread (backgroundThread), clock (clockToUse), startTime (clockToUse.getMilliseconds())
     {
         self = this;
+    }
+
+    /** A job on a thread of its own with this name, started here. */
+    Vel2Job (HidDevices& hidDevices, const juce::String& threadName, MillisecondClock& clockToUse)
+        : ownThread (std::make_unique<juce::TimeSliceThread> (threadName)), hid (hidDevices), thread (*ownThread),
+          clock (clockToUse), startTime (clockToUse.getMilliseconds())
+    {
+        self = this;
+        ownThread->startThread();
     }
 
     /** Derived classes call leaveThread first in their destructors, while they are still whole. */
@@ -60,11 +76,33 @@ protected:
     /** Does the work of one step in a working state (background thread). */
     virtual void step (State current) = 0;
 
-    /** Stops the thread from stepping this job (waits for a step under way). */
+    /** The milliseconds from the end of a step to the next one (background thread). */
+    virtual int waitAfterStep() { return stepIntervalMs; }
+
+    /** Background thread, at the end: what the job does before it lets the unit go. */
+    virtual void ending (State) {}
+
+    /** Message thread, at the end: what the job tidies before finished is emitted. */
+    virtual void ended (State) {}
+
+    /**
+        Stops the thread from stepping this job (waits for a step under way). A thread of the
+        job's own is asked to exit first, so that a step under way ends at its next wait, and is
+        stopped.
+    */
     void leaveThread()
     {
+        if (ownThread != nullptr)
+        {
+            ownThread->signalThreadShouldExit();
+            ownThread->notify();
+        }
+
         thread.removeTimeSliceClient (this);
         open.reset();
+
+        if (ownThread != nullptr)
+            ownThread->waitForThreadToExit (-1);
     }
 
     /** Starts (or restarts) the job in its first working state: the first step runs at once. */
@@ -74,21 +112,31 @@ protected:
         unitId = hidId.get();
         startTime = clock.getMilliseconds();
         state = (int) first;
+        running = true;
         thread.addTimeSliceClient (this);
         started.emit (first);
     }
 
-    /** Whether this long has passed since start. */
+    /** Whether this long has passed since start (or since the time limit was restarted). */
     bool hasRunFor (juce::uint32 milliseconds) const { return clock.getMilliseconds() - startTime >= milliseconds; }
+
+    /** Measures the time limit from now on. */
+    void restartTimeLimit() { startTime = clock.getMilliseconds(); }
 
     void setState (State s) { state = (int) s; }
 
     /** The unit, as hidId named it at start. */
     int getUnitId() const { return unitId; }
 
-    /** Keeps the unit open until releaseUnit or the end of the job. */
-    void holdUnitOpen() { open = std::make_unique<HidDevices::ScopedOpen> (hid, unitId); }
+    /** Keeps the unit open until releaseUnit or the end of the job (an open held before is released first). */
+    void holdUnitOpen()
+    {
+        open.reset();
+        open = std::make_unique<HidDevices::ScopedOpen> (hid, unitId);
+    }
+
     void releaseUnit() { open.reset(); }
+    bool isUnitHeld() const { return open != nullptr; }
 
     /** Runs a call on the message thread, unless the job is gone by then. */
     void post (std::function<void()> call)
@@ -104,6 +152,7 @@ protected:
     /** Ends the job (background thread): releases the unit, goes Idle and posts the end. */
     void complete (State final)
     {
+        ending (final);
         startTime = clock.getMilliseconds();
         open.reset();
         state = (int) State::Idle;
@@ -115,10 +164,16 @@ protected:
                 if (hidId.get() != -1)
                     hidId.set (-1);
 
+                ended (final);
+                running = false;
                 finished.emit (final);
             });
     }
 
+private:
+    std::unique_ptr<juce::TimeSliceThread> ownThread; // made before `thread` refers to it
+
+protected:
     HidDevices& hid;
     juce::TimeSliceThread& thread;
     MillisecondClock& clock;
@@ -138,17 +193,23 @@ private:
         }
 
         if (current == State::Failed || current == State::Done)
+        {
             complete (current);
-        else if (current != State::Idle)
-            step (current);
+            return stepIntervalMs;
+        }
 
-        return stepIntervalMs;
+        if (current == State::Idle)
+            return stepIntervalMs;
+
+        step (current);
+        return waitAfterStep();
     }
 
     std::atomic<int> state{(int) State::Idle};
     std::atomic<juce::uint32> startTime;
     std::atomic<int> unitId{-1};
     std::unique_ptr<HidDevices::ScopedOpen> open; // background thread, and the destructor
+    bool running = false;                         // message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2Job)
     juce::WeakReference<Vel2Job> self;

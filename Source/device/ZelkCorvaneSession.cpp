@@ -9,11 +9,6 @@
 
 namespace
 {
-constexpr int mountTickMs = 500;
-constexpr juce::uint32 unitAbsentLimitMs = 5000;
-constexpr juce::uint32 settleAfterSeenMs = 2000;
-constexpr juce::uint32 giveUpAfterMs = 13000;
-
 // The settings a slot shares with its device object, as (slot, device) pairs in binding order.
 // Battery is not among them: it follows the device one way only.
 template <typename Visit>
@@ -149,9 +144,12 @@ ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
                                         Vel2DiskFormatter& diskFormatter,
                                         VolumeFinder& volumes,
                                         MillisecondClock& monotonicClock)
-    : hid (hidDevices), updater (firmwareUpdater), formatter (diskFormatter), volumeFinder (volumes),
-      clock (monotonicClock)
+    : hid (hidDevices), updater (firmwareUpdater), formatter (diskFormatter)
 {
+    for (size_t i = 0; i < slots.size(); ++i)
+        storageRequests[i] = std::make_unique<MassStorageRequest> (
+            slots[i], hid, volumes, monotonicClock, [this, i] { resync (slots[i].hidId); });
+
     excludedIds.changed.connect ([this] (std::vector<int> ids) { releaseDevices (std::move (ids)); });
     suspended.changed.connect ([this] (bool isSuspended) { suspendedChanged (isSuspended); });
     deviceAddedId = hid.deviceAdded.connectMethod (this, &ZelkCorvaneSession::onDeviceAttached);
@@ -166,8 +164,8 @@ ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
 
 ZelkCorvaneSession::~ZelkCorvaneSession()
 {
-    for (int i = 0; i < numSlots; ++i)
-        stopTimer (i);
+    for (auto& request : storageRequests)
+        request->cancel();
 
     hid.deviceAdded.disconnect (deviceAddedId);
     hid.deviceRemoved.disconnect (deviceRemovedId);
@@ -190,6 +188,11 @@ void ZelkCorvaneSession::scanDevices()
 {
     for (auto id : hid.getDeviceIds())
         onDeviceAttached (id);
+}
+
+bool ZelkCorvaneSession::isWaitingForDrive (int slotIndex) const
+{
+    return slotIndex >= 0 && slotIndex < numSlots && storageRequests[(size_t) slotIndex]->isWaiting();
 }
 
 DeviceSlot& ZelkCorvaneSession::getDeviceSlot (int id)
@@ -246,19 +249,20 @@ void ZelkCorvaneSession::onDeviceAttached (int id)
 bool ZelkCorvaneSession::needsFirmwareUpdate (int id, const HidDeviceInfo& info)
 {
     const auto available = isUpdateAvailable (info);
-    bool required = false;
-
-    {
-        // A poll of the unit's own device object must not swallow the replies to the queries.
-        auto* device = getDeviceSlot (id).device.get();
-        auto requestLock = device != nullptr ? device->lockRequests() : std::unique_lock<std::mutex>();
-        required = checkMinimumVersion (id, info.version, updater);
-    }
+    const auto required = isFirmwareUpdateRequired (id, info.version);
 
     if (available || required)
         updateRequired.emit (true);
 
     return required;
+}
+
+bool ZelkCorvaneSession::isFirmwareUpdateRequired (int id, const FirmwareVersion& version)
+{
+    // A poll of the unit's own device object must not swallow the replies to the queries.
+    auto* device = getDeviceSlot (id).device.get();
+    const auto requestLock = device != nullptr ? device->lockRequests() : std::unique_lock<std::mutex>();
+    return checkMinimumVersion (id, version, updater);
 }
 
 void ZelkCorvaneSession::adopt (int slotIndex, int id, const HidDeviceInfo& info)
@@ -341,7 +345,7 @@ void ZelkCorvaneSession::releaseSlot (int slotIndex)
 {
     auto& slot = slots[(size_t) slotIndex];
 
-    stopTimer (slotIndex);
+    storageRequests[(size_t) slotIndex]->cancel();
     unbind (slot);
     slot.device.reset();
 
@@ -457,28 +461,23 @@ void ZelkCorvaneSession::onMassStorageStateChanged (MassStorageState state, int 
         return;
 
     const auto id = slot.hidId;
+    auto& request = *storageRequests[(size_t) slotIndex];
 
     switch (state)
     {
         case MassStorageState::Mounted:
             addPending (id);
 
-            if (writeStorageCommand (id, true))
-            {
+            if (request.show())
                 detachDevice (id);
-                mountAttempts[(size_t) slotIndex] = {clock.getMilliseconds(), {}, false};
-                startTimer (slotIndex, mountTickMs);
-            }
             else if (slot.massStorageState.get() != MassStorageState::Error)
-            {
                 slot.massStorageState.set (MassStorageState::Error);
-            }
             break;
 
         case MassStorageState::Unmounted:
             resync (id);
             slot.drivePath.set ({});
-            writeStorageCommand (id, false); // fails quietly when the unit has gone meanwhile
+            request.stopShowing();
             break;
 
         case MassStorageState::Error:
@@ -486,71 +485,6 @@ void ZelkCorvaneSession::onMassStorageStateChanged (MassStorageState state, int 
             slot.drivePath.set ({});
             break;
     }
-}
-
-bool ZelkCorvaneSession::writeStorageCommand (int id, bool show)
-{
-    const juce::uint8 command[Vel2::commandSize] = {Vel2::storageCommand, (juce::uint8) (show ? 0x00 : 0x01)};
-    return hid.writeReport (id, Vel2::commandReportId, command, Vel2::commandSize);
-}
-
-void ZelkCorvaneSession::timerCallback (int slotIndex)
-{
-    if (slotIndex < 0 || slotIndex >= numSlots)
-        return;
-
-    auto& slot = slots[(size_t) slotIndex];
-    auto& attempt = mountAttempts[(size_t) slotIndex];
-    const auto id = slot.hidId;
-    const auto now = clock.getMilliseconds();
-    const auto sinceRequest = (juce::uint32) (now - attempt.requestTime);
-    const bool present = hid.getDeviceInfo (id).has_value();
-
-    if (!present)
-    {
-        // Away too long: treated as unplugged (resync clears the slot while the unit is gone).
-        if (sinceRequest >= unitAbsentLimitMs)
-        {
-            stopTimer (slotIndex);
-            resync (id);
-            return;
-        }
-
-        // A drive found while the unit re-enumerates is kept; the slot waits for the unit.
-        if (attempt.driveFoundWhileAway)
-            return;
-    }
-    else
-    {
-        if (!attempt.firstSeenTime)
-            attempt.firstSeenTime = now;
-
-        if (!attempt.driveFoundWhileAway && (juce::uint32) (now - *attempt.firstSeenTime) < settleAfterSeenMs)
-            return;
-    }
-
-    bool found = attempt.driveFoundWhileAway;
-
-    if (!found && slot.massStorageState.get() == MassStorageState::Mounted)
-    {
-        slot.drivePath.set (volumeFinder.findDriveByVolumeSerial (slot.serialNumber));
-        found = slot.drivePath.get().isNotEmpty();
-    }
-
-    if (!found && sinceRequest < giveUpAfterMs)
-        return;
-
-    if (found && !present && sinceRequest < giveUpAfterMs)
-    {
-        attempt.driveFoundWhileAway = true;
-        return;
-    }
-
-    stopTimer (slotIndex);
-    resync (id);
-
-    if (sinceRequest >= giveUpAfterMs && slot.massStorageState.get() != MassStorageState::Error)
-        slot.massStorageState.set (MassStorageState::Error);
 }
 
 int ZelkCorvaneSession::findSlotIndex (int id) const

@@ -2,6 +2,7 @@
 
 #include "device/DeviceSlot.h"
 #include "device/HidDevices.h"
+#include "device/MassStorageRequest.h"
 #include "device/Signal.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
@@ -12,7 +13,7 @@
 
 #include <array>
 #include <ctime>
-#include <optional>
+#include <memory>
 #include <vector>
 
 /**
@@ -21,11 +22,12 @@
     away for a job, or in need of a firmware update; its device object is bound to the slot both
     ways, polled, and given the computer's local time. A slot is cleared when its unit leaves.
     The session steps aside while a job or the storage switch has a unit, and takes it back with
-    resync. It also runs each transmitter's storage request, one 500 ms timer per slot.
+    resync. It also runs each transmitter's storage request (MassStorageRequest), one per slot,
+    ticking on the given clock.
 
     Everything runs on the message thread.
 */
-class ZelkCorvaneSession : private juce::MultiTimer
+class ZelkCorvaneSession
 {
 public:
     static constexpr int numSlots = 30;
@@ -35,7 +37,7 @@ public:
                         Vel2DiskFormatter& formatter,
                         VolumeFinder& volumes,
                         MillisecondClock& monotonicClock = MillisecondClock::system());
-    ~ZelkCorvaneSession() override;
+    ~ZelkCorvaneSession();
 
     /** Offers every known unit to the session again, in ascending id order (the firmware test repeats). */
     void scanDevices();
@@ -46,6 +48,13 @@ public:
     /** Present units: transmitters by ascending id, then receivers by ascending id. */
     std::vector<int> getOrderedDeviceIds() const;
 
+    /**
+        Whether the unit must be updated before use (checkMinimumVersion), asked while its device
+        object, if it has one, holds back its polls, so that no poll takes a reply meant for the
+        query. Talks to the unit on the message thread.
+    */
+    bool isFirmwareUpdateRequired (int id, const FirmwareVersion& version);
+
     /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
     void detachDevice (int id);
 
@@ -53,10 +62,7 @@ public:
     void resync (int id);
 
     /** Whether the slot's storage request still waits for its drive. */
-    bool isWaitingForDrive (int slotIndex) const { return isTimerRunning (slotIndex); }
-
-    /** One tick of a slot's storage request (the slot's 500 ms timer). */
-    void timerCallback (int slotIndex) override;
+    bool isWaitingForDrive (int slotIndex) const;
 
     /** The computer's local time as seconds since 1970, for a UTC moment. */
     static juce::uint32 toLocalClock (std::time_t utcSeconds);
@@ -81,14 +87,6 @@ public:
     Property<bool> suspended{false};
 
 private:
-    /** Per slot: when the storage was requested and when the unit was first seen again (monotonic ms). */
-    struct MountAttempt
-    {
-        juce::uint32 requestTime = 0;
-        std::optional<juce::uint32> firstSeenTime;
-        bool driveFoundWhileAway = false;
-    };
-
     void onDeviceAttached (int id);
     void onDeviceDetached (int id);
     void releaseDevices (std::vector<int> ids);
@@ -110,15 +108,12 @@ private:
     bool isPending (int id) const;
     void addPending (int id);
     void unbind (DeviceSlot& slot);
-    bool writeStorageCommand (int id, bool show);
 
     HidDevices& hid;
     VEL2FirmwareUpdater& updater;
     Vel2DiskFormatter& formatter;
-    VolumeFinder& volumeFinder;
-    MillisecondClock& clock;
     std::array<DeviceSlot, numSlots> slots;
-    std::array<MountAttempt, numSlots> mountAttempts;
+    std::array<std::unique_ptr<MassStorageRequest>, numSlots> storageRequests; // one per slot
     DeviceSlot emptySlot;
     int updaterDeviceId = -1;
     int formatterDeviceId = -1;

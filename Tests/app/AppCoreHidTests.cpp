@@ -1,7 +1,7 @@
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
-#include "support/NullDeviceCore.h"
-#include "support/SimulatedHidBackend.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/simulator/SimulatedHidBackend.h"
 
 #include <gtest/gtest.h>
 

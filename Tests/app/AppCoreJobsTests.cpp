@@ -2,11 +2,11 @@
 #include "device/KnownDevice.h"
 #include "device/Vel2Rx.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
-#include "support/SimulatedHidBackend.h"
-#include "support/SimulatedHidRig.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedStorageFormat.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/simulator/SimulatedHidBackend.h"
+#include "support/simulator/SimulatedHidRig.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedStorageFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "app/AppCore.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                           AppCorePlayer,
                           ::testing::Values (DeviceCase{"at48k", {}, 48000.0, 96000},
                                              DeviceCase{"at44k1", {48000.0}, 44100.0, 88200}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (AppCorePlayer, HasNoRateOrBlockWhileNoOutputDeviceOpens)
 {

@@ -1,8 +1,8 @@
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
-#include "support/FakeVolumeFinder.h"
-#include "support/NullDeviceCore.h"
-#include "support/SimulatedHidBackend.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/simulator/SimulatedHidBackend.h"
 
 #include <gtest/gtest.h>
 

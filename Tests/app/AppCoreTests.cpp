@@ -1,16 +1,17 @@
 #include "app/AppCore.h"
 #include "device/FirmwareImages.h"
-#include "support/EggFileWriter.h"
-#include "support/ExternalDecoders.h"
-#include "support/FakeFileCreationTime.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NullAudioDeviceType.h"
-#include "support/NullDeviceCore.h"
-#include "support/SimulatedHidRig.h"
-#include "support/TestSettings.h"
-#include "support/TestWavFile.h"
-#include "support/UggFileWriter.h"
-#include "support/UggTestData.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fakes/NullAudioDeviceType.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fakes/TestSettings.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/fixtures/UggFileWriter.h"
+#include "support/fixtures/UggTestData.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                           ::testing::Values (OpenCase{"accepted", {}, 48000.0, 1024},
                                              OpenCase{"refuses48k", {48000.0}, 44100.0, 1024},
                                              OpenCase{"refusesBoth", {48000.0, 44100.0}, 0.0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (AppCore, StartsTheBackgroundThreadAndRegistersWav)
 {

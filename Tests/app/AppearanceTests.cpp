@@ -2,7 +2,8 @@
 #include "app/Palette.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
 #include "support/AppearanceGuard.h"
-#include "support/FakeThemeProbe.h"
+#include "support/CaseName.h"
+#include "support/fakes/FakeThemeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P (
                        DecisionCase{"dark_dark_desktop", Appearance::Dark, true, true},
                        DecisionCase{"stored_7_dark_desktop", static_cast<Appearance> (7), true, false},
                        DecisionCase{"stored_minus1_light_desktop", static_cast<Appearance> (-1), false, false}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 class ApplyAppearance : public ::testing::Test
 {

@@ -1,5 +1,6 @@
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/TestSettings.h"
+#include "support/fakes/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P (
         StartCase{"noDevices", stored ({{"OutputDevice", "Headphones"}}), TestOutputDevices{{}, ""}, 0, ""},
         StartCase{
             "bothStored", stored ({{"Appearance", "2"}, {"OutputDevice", "Headphones"}}), twoDevices, 2, "Headphones"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (ApplicationSettings, FileLivesUnderConfigZelkInTheHomeFolder)
 {

@@ -2,8 +2,8 @@
 // functions of the app test program; they count only while a thread has armed them.
 #include "app/AppCore.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

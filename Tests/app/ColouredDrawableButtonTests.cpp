@@ -1,7 +1,8 @@
-#include "support/InkIcon.h"
+#include "support/CaseName.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/fixtures/InkIcon.h"
 #include "ui/widgets/ColouredDrawableButton.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,14 @@ bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 
 struct PaintCase
 {
-    const char* label;
+    const char* name;
     juce::Colour faceColour;
     bool toggled;
     bool down;
     bool enabled;
     juce::Colour expectedCentre;
 
-    friend void PrintTo (const PaintCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const PaintCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ButtonPainting : public ::testing::TestWithParam<PaintCase>
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P (
                   false,
                   false,
                   halfOver (halfOver (background, plate), face)}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (ColouredDrawableButton, DrawsNothingOfItsOwnWhenNew)
 {

@@ -1,10 +1,11 @@
 #include "app/Fonts.h"
 #include "device/Vel2Tx.h"
 #include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/devices/ZelkCorvaneDevice.h"
 
 #include <gtest/gtest.h>
@@ -218,11 +219,11 @@ TEST_F (DeviceTileTest, OnlyTheNameAndTheButtonsKeepPressesFromTheTile)
 
 struct ButtonsCase
 {
-    const char* label;
+    const char* name;
     int selectedUnit; // -1 none
     bool transmitterGear, transmitterChevron, receiverGear, receiverChevron;
 
-    friend void PrintTo (const ButtonsCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ButtonsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TileButtons : public DeviceTileTest, public ::testing::WithParamInterface<ButtonsCase>
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P (Table,
                           ::testing::Values (ButtonsCase{"NoneSelected", -1, false, true, false, true},
                                              ButtonsCase{"TransmitterSelected", 0, true, false, false, true},
                                              ButtonsCase{"ReceiverSelected", 1, false, true, false, false}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (DeviceTileTest, TheGearOpensTheSettingsAndTheChevronSelects)
 {
@@ -302,11 +303,11 @@ protected:
 
 struct NameCase
 {
-    const char* label;
+    const char* name;
     const char* typed;
     const char* kept; // by the editor, the slot and the unit
 
-    friend void PrintTo (const NameCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const NameCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TileNames : public TileNameEditing, public ::testing::WithParamInterface<NameCase>
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P (
                                 "1",
                                 "Bhne 1"},
                        NameCase{"EmptiedBecomesTheProductName", "", "Veltra II"}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (TileNameEditing, EscapeKeepsTheOldName)
 {

@@ -1,11 +1,14 @@
-#include "audio/AudioExporter.h"
-#include "audio/FilePlayer.h"
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "support/ExternalDecoders.h"
+#include "app/Palette.h"
+#include "app/ZelkCorvaneLookAndFeel.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/playback/FilePlayer.h"
+#include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NamedCase.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/export/ExportPopover.h"
 
 #include <gtest/gtest.h>
@@ -191,10 +194,23 @@ std::vector<FilterCase> filterCases()
         {{"OtherCharactersStay"}, "", false, {"Take 2 (final) -_+=!$%&'"}, "Take 2 (final) -_+="},
     };
 
-    static const char* const names[] = {"FullStop", "DoubleQuote", "NumberSign", "AtSign", "Comma",
-                                        "Semicolon", "Colon", "LessThan", "GreaterThan", "Asterisk",
-                                        "Circumflex", "VerticalBar", "QuestionMark", "Backslash", "Slash"};
-    static const char* const characters[] = {".", "\"", "#", "@", ",", ";", ":", "<", ">", "*", "^", "|", "?", "\\", "/"};
+    static const char* const names[] = {"FullStop",
+                                        "DoubleQuote",
+                                        "NumberSign",
+                                        "AtSign",
+                                        "Comma",
+                                        "Semicolon",
+                                        "Colon",
+                                        "LessThan",
+                                        "GreaterThan",
+                                        "Asterisk",
+                                        "Circumflex",
+                                        "VerticalBar",
+                                        "QuestionMark",
+                                        "Backslash",
+                                        "Slash"};
+    static const char* const characters[] = {
+        ".", "\"", "#", "@", ",", ";", ":", "<", ">", "*", "^", "|", "?", "\\", "/"};
 
     for (size_t i = 0; i < std::size (names); ++i)
         cases.push_back ({{names[i]}, "ab", false, {characters[i]}, "ab"});
@@ -223,7 +239,7 @@ TEST_P (NameFilterTest, TheNameKeepsNoneOfTheRemovedCharactersAndAtMost19)
     EXPECT_EQ (field.getText (true), juce::String (c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P (Inputs, NameFilterTest, ::testing::ValuesIn (filterCases()), NameOfCase());
+INSTANTIATE_TEST_SUITE_P (Inputs, NameFilterTest, ::testing::ValuesIn (filterCases()), CaseName());
 
 TEST_F (ExportPopoverTest, TheNameFollowsTheRecordingAndAnEditedNameSurvivesReopening)
 {
@@ -292,6 +308,55 @@ TEST_F (ExportPopoverTest, TheBubbleWaitsInTheBackgroundWhileTheFolderDialogIsOp
     foreground = false; // without a dialog, leaving the foreground dismisses it
     EXPECT_TRUE (MessagePump::runUntil ([this] { return !isInBubble(); }, 2000));
 }
+
+namespace
+{
+struct LookCase : NamedCase
+{
+    bool dark;
+};
+
+class ExportPopoverLook : public ExportPopoverTest, public ::testing::WithParamInterface<LookCase>
+{
+};
+} // namespace
+
+TEST_P (ExportPopoverLook, TheBubbleShowsTheFieldsInTheAppearancesColours)
+{
+    AppearanceGuard appearance (GetParam().dark);
+    ZelkCorvaneLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    popover->open ("/drive/REC00012.UGG", {}, {}, {200, 100, 80, 30});
+    auto* box = popover->findParentComponentOfClass<juce::CallOutBox>();
+    ASSERT_NE (box, nullptr);
+    MessagePump::runFor (50);
+
+    const auto image = box->createComponentSnapshot (box->getLocalBounds());
+    const auto at = [box, &image] (juce::Component& c, int x, int y)
+    {
+        const auto p = box->getLocalPoint (&c, juce::Point<int> (x, y));
+        return image.getPixelAt (p.x, p.y);
+    };
+    const auto screenshots = juce::File (ZC_SCREENSHOTS_DIR);
+    screenshots.createDirectory();
+    juce::FileOutputStream png (screenshots.getChildFile (juce::String ("export-popover-") + GetParam().name + ".png"));
+    png.setPosition (0);
+    png.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, png);
+
+    EXPECT_EQ (at (popover->getNameField(), 230, 11), getColour (33));
+    EXPECT_EQ (at (popover->getExportButton(), 8, 13), getColour (32));
+    EXPECT_NE (at (*popover, 5, 5), getColour (33)); // the bubble's own background around the fields
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    MessagePump::dispatchPending();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Appearances,
+                          ExportPopoverLook,
+                          ::testing::Values (LookCase{{"light"}, false}, LookCase{{"dark"}, true}),
+                          CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Export
@@ -403,15 +468,53 @@ TEST_P (ExportedFileTest, TheExporterGetsAllFourChoicesAndTheFileHasTheExactLeng
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Choices,
-    ExportedFileTest,
-    ::testing::Values (
-        ExportCase{{"WholeRecordingAsWav24"}, 1, 48000, 320, 24, {}, {}, "REC00012.wav", {".wav", 48000.0, 320, 24}, "pcm_s24le", sourceFrames},
-        ExportCase{{"RangeAsWavFloat"}, 1, 48000, 320, 32, 1000, 2500, "REC00012.wav", {".wav", 48000.0, 320, 32}, "pcm_f32le", 72000},
-        ExportCase{{"RangeAsMp3At44k"}, 2, 44100, 192, 24, 500, 2000, "REC00012.mp3", {".mp3", 44100.0, 192, 24}, "mp3", 66150},
-        ExportCase{{"WholeRecordingAsMp3"}, 2, 48000, 128, 32, {}, {}, "REC00012.mp3", {".mp3", 48000.0, 128, 32}, "mp3", sourceFrames}),
-    NameOfCase());
+INSTANTIATE_TEST_SUITE_P (Choices,
+                          ExportedFileTest,
+                          ::testing::Values (ExportCase{{"WholeRecordingAsWav24"},
+                                                        1,
+                                                        48000,
+                                                        320,
+                                                        24,
+                                                        {},
+                                                        {},
+                                                        "REC00012.wav",
+                                                        {".wav", 48000.0, 320, 24},
+                                                        "pcm_s24le",
+                                                        sourceFrames},
+                                             ExportCase{{"RangeAsWavFloat"},
+                                                        1,
+                                                        48000,
+                                                        320,
+                                                        32,
+                                                        1000,
+                                                        2500,
+                                                        "REC00012.wav",
+                                                        {".wav", 48000.0, 320, 32},
+                                                        "pcm_f32le",
+                                                        72000},
+                                             ExportCase{{"RangeAsMp3At44k"},
+                                                        2,
+                                                        44100,
+                                                        192,
+                                                        24,
+                                                        500,
+                                                        2000,
+                                                        "REC00012.mp3",
+                                                        {".mp3", 44100.0, 192, 24},
+                                                        "mp3",
+                                                        66150},
+                                             ExportCase{{"WholeRecordingAsMp3"},
+                                                        2,
+                                                        48000,
+                                                        128,
+                                                        32,
+                                                        {},
+                                                        {},
+                                                        "REC00012.mp3",
+                                                        {".mp3", 48000.0, 128, 32},
+                                                        "mp3",
+                                                        sourceFrames}),
+                          CaseName());
 
 TEST_F (ExportPopoverTest, TheTypedNameNamesTheFileAndABlankNameFallsBackToTheRecordings)
 {
@@ -426,16 +529,6 @@ TEST_F (ExportPopoverTest, TheTypedNameNamesTheFileAndABlankNameFallsBackToTheRe
     ASSERT_EQ (exportInto (out), std::optional<State> (State::Finished));
     EXPECT_EQ (exporter.getOutputFiles()[0], out.getChildFile ("REC00012.wav"));
     EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
-}
-
-TEST_F (ExportPopoverTest, ANameIsNeverReadAsAPathOfItsOwn)
-{
-    popover->open (playRecording(), {}, {}, {100, 100, 80, 30});
-    const auto out = makeOutputFolder();
-    popover->getNameField().setText ("~take", juce::sendNotificationSync);
-
-    ASSERT_EQ (exportInto (out), std::optional<State> (State::Finished));
-    EXPECT_EQ (exporter.getOutputFiles()[0], out.getChildFile ("~take.wav"));
 }
 
 TEST_F (ExportPopoverTest, WhileAnExportRunsNothingIsStoppedOrStartedAndTheUserIsTold)

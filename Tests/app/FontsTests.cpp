@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P (Styles,
                                              FaceCase{boldItalic, "Bold Italic"},
                                              FaceCase{italic, "Italic"},
                                              FaceCase{regular, "Regular"}),
-                          [] (const auto& info) { return std::to_string (info.param.style); });
+                          [] (const auto& info)
+                          { return juce::String (info.param.styleName).removeCharacters (" ").toStdString(); });
 
 TEST (MakeFont, StylesOutsideTheFourAreRegular)
 {
@@ -83,7 +84,7 @@ TEST_P (FontHeight, IsTheLayoutsMetricNotFreeTypes)
 INSTANTIATE_TEST_SUITE_P (Sizes,
                           FontHeight,
                           ::testing::Values (10.0f, 14.0f, 28.0f),
-                          [] (const auto& info) { return std::to_string (static_cast<int> (info.param)); });
+                          [] (const auto& info) { return std::to_string (static_cast<int> (info.param)) + "points"; });
 
 TEST (MakeFont, DrawsCapitalsAsTallAsTheFaceSaysAtThatHeight)
 {

@@ -1,11 +1,15 @@
 #include "app/MainWindow.h"
 #include "app/Palette.h"
-#include "support/FakeThemeProbe.h"
+#include "support/CaseName.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/FakeThemeProbe.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedUnitsCore.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +50,13 @@ protected:
 
 struct DeviceListCase
 {
-    const char* label;
+    const char* name;
     std::vector<SimulatedUnit::Settings> units;
     int selectedUnit; // index into units, -1 for none
     int settingsUnit;
     bool noDevicesShown;
 
-    friend void PrintTo (const DeviceListCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DeviceListCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DeviceListRule : public MainComponentTest, public ::testing::WithParamInterface<DeviceListCase>
@@ -77,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P (
         DeviceListCase{"OneReceiverOpensItsSettings", {SimulatedUnit::receiver()}, 0, 0, false},
         DeviceListCase{"OneTransmitterShowsItsRecordings", {SimulatedUnit::transmitter()}, 0, -1, false},
         DeviceListCase{"TwoUnitsSelectNone", {SimulatedUnit::transmitter(), SimulatedUnit::receiver()}, -1, -1, false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (MainComponentTest, ASecondUnitClearsTheSelectionAndTheLastOneGoneShowsThePicture)
 {
@@ -114,12 +118,12 @@ constexpr int unknownId = -2; // stands for 12345, which no unit has
 
 struct SelectionCase
 {
-    const char* label;
+    const char* name;
     std::function<void (MainComponent&, AppCore&, int tx, int rx)> act;
     int selected, settings; // 0 the transmitter, 1 the receiver, -1 none
     int recording;
 
-    friend void PrintTo (const SelectionCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SelectionRules : public MainComponentTest, public ::testing::WithParamInterface<SelectionCase>
@@ -204,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                            0,
                                                            -1,
                                                            0}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 // --- The progress window --------------------------------------------------------------------------
 
@@ -225,14 +229,14 @@ struct ExportEvent
 
 struct ExportCase
 {
-    const char* label;
+    const char* name;
     std::vector<ExportEvent> events;
     bool windowUp, barShown;
     const char* message;
     const char* button; // nullptr: no button
     double progress;
 
-    friend void PrintTo (const ExportCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ExportCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ExportSequence : public MainComponentTest, public ::testing::WithParamInterface<ExportCase>
@@ -306,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P (
                    nullptr,
                    "CANCEL",
                    -1.0}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (MainComponentTest, TheStylesOfAnExportCarryThePaletteAndFonts)
 {
@@ -443,11 +447,11 @@ TEST_F (MainComponentTest, AFailedDeletionClosesTheWindowToo)
 
 struct ProgressLayoutCase
 {
-    const char* label;
+    const char* name;
     std::function<void (AppCore&)> show;
     juce::Rectangle<int> message, bar, button; // empty: hidden
 
-    friend void PrintTo (const ProgressLayoutCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ProgressLayoutCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProgressLayout : public MainComponentTest, public ::testing::WithParamInterface<ProgressLayoutCase>
@@ -494,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P (
                                           {0, 44, 400, 13},
                                           {},
                                           {133, 72, 133, 10}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 // --- Busy ------------------------------------------------------------------------------------------
 
@@ -507,10 +511,10 @@ struct BusyStep
 
 struct BusyCase
 {
-    const char* label;
+    const char* name;
     std::vector<BusyStep> steps;
 
-    friend void PrintTo (const BusyCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const BusyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BusyWithWindows : public ::testing::TestWithParam<BusyCase>
@@ -553,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                        {firmware, false, true},
                                                        {firmware, false, true},
                                                        {progressWindow, false, false}}}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (MainComponentTest, WhileBusyTheOverlayCoversEverythingAndTakesTheClicks)
 {
@@ -765,13 +769,13 @@ enum class Focus
 
 struct SpaceCase
 {
-    const char* label;
+    const char* name;
     Focus focus;
     juce::KeyPress key;
     bool recordingSelected, startRunning, isBusy;
     bool handled, runningAfter;
 
-    friend void PrintTo (const SpaceCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const SpaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SpaceBar : public MainComponentTest, public ::testing::WithParamInterface<SpaceCase>
@@ -865,7 +869,7 @@ INSTANTIATE_TEST_SUITE_P (
                   false},
         SpaceCase{
             "NotAnotherKey", Focus::mainComponent, juce::KeyPress ('a', {}, 'a'), true, false, false, false, false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 } // namespace
 
 namespace
@@ -878,7 +882,8 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
     FakeThemeProbe probe;
     // Its own title: the launch test, on the same display, looks for the program's window by name.
-    ZelkCorvaneApplication::MainWindow window ("Space bar test", getCore(), getCore().settings, probe);
+    ZelkCorvaneApplication::MainWindow window (
+        "Space bar test", getCore(), *simulated->rig->test.watcher, getCore().settings, probe);
     auto* content = window.getContentComponent();
     ASSERT_NE (dynamic_cast<MainComponent*> (content), nullptr);
     // After the window: its sidebar hands the selected transmitter's drive path to the scanner.
@@ -891,5 +896,52 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 
     EXPECT_TRUE (getCore().player->isRunning());
     getCore().player->stop();
+}
+} // namespace
+
+// --- The maintenance dialogs ---------------------------------------------------------------------
+namespace
+{
+TEST_F (MainComponentTest, TheMenusFactoryResetOpensItsDialogWhichMakesBusyAndSuspends)
+{
+    start ({SimulatedUnit::transmitter()});
+    Signal<ZelkCorvaneMenuItem> menuItems;
+    main->connectMenu (menuItems);
+    auto& window = main->getFactoryResetWindow();
+
+    menuItems.emit (ZelkCorvaneMenuItem::Quit);
+    EXPECT_FALSE (window.shown.get()) << "only the factory reset is handled here";
+
+    menuItems.emit (ZelkCorvaneMenuItem::FactoryReset);
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_EQ (window.getContent().state.get(), FactoryResetComponent::State::UnplugAll);
+    EXPECT_TRUE (busy.get());
+    EXPECT_TRUE (getCore().session->suspended.get());
+
+    window.closeButtonPressed(); // the window manager's close: the dialog's cancel
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get());
+}
+
+TEST_F (MainComponentTest, AFirmwareRequestOpensTheUpdateDialogAndBusyFollowsIt)
+{
+    auto old = SimulatedUnit::transmitter();
+    old.releaseNumber = 0x0150;
+    start ({old});
+    auto& window = main->getFirmwareUpdateWindow();
+
+    // The start's scan found the old unit and asked for the dialog.
+    EXPECT_TRUE (window.shown.get());
+    EXPECT_TRUE (busy.get());
+    EXPECT_FALSE (getCore().session->suspended.get()) << "an update alone does not suspend the session";
+
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (busy.get());
+
+    main->showFirmwareUpdate.emit (true);
+    EXPECT_TRUE (window.shown.get());
+    window.close();
 }
 } // namespace

@@ -1,9 +1,10 @@
 #include "app/MainWindow.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
 #include "support/AppearanceGuard.h"
-#include "support/FakeThemeProbe.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
+#include "support/fakes/FakeThemeProbe.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
     std::unique_ptr<ZelkCorvaneApplication::MainWindow> makeWindow()
     {
         return std::make_unique<ZelkCorvaneApplication::MainWindow> (
-            "Main window under test", *rig.core, settings(), desktop);
+            "Main window under test", *rig.core, *rig.test.watcher, settings(), desktop);
     }
 
     ApplicationSettings& settings() { return *rig.test.settings; }
@@ -96,4 +97,16 @@ TEST_F (MainWindowTest, FollowsTheDesktopWithinHalfASecondInAuto)
     EXPECT_FALSE (darkAppearance);
     MessagePump::runFor (600);
     EXPECT_FALSE (darkAppearance) << "a light setting ignores the dark desktop";
+}
+
+TEST_F (MainWindowTest, TheMenuSitsInTheTitleBarAtEveryHeight)
+{
+    auto window = makeWindow();
+    auto& menu = window->getMenu();
+    EXPECT_EQ (menu.getParentComponent(), window.get()) << "a child of the window, not of the content";
+    EXPECT_TRUE (menu.isVisible());
+    EXPECT_EQ (menu.getBounds(), juce::Rectangle<int> (10, 6, 20, 14));
+
+    window->setTitleBarHeight (31);
+    EXPECT_EQ (menu.getBounds(), juce::Rectangle<int> (10, 8, 20, 14));
 }

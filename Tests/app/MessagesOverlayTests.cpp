@@ -1,6 +1,7 @@
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/main/MessagesOverlay.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
 // Units: a transmitter (0) and a receiver (1), unless the case has none.
 struct MessageCase
 {
-    const char* label;
+    const char* name;
     bool withUnits;
     int selected, settings; // unit index, -1 for none
     int recordings;         // listed by the scanner
@@ -54,7 +55,7 @@ struct MessageCase
     const char* message; // the key; empty: none
     bool spinner;
 
-    friend void PrintTo (const MessageCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const MessageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OverlayMessages : public MessagesOverlayTest, public ::testing::WithParamInterface<MessageCase>
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P (
                     "",
                     false},
         MessageCase{"TransmitterSettingsOpen", true, 0, 0, 2, driveFound, "", false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (MessagesOverlayTest, LaysOutTheSpinnerBelowTheMiddle)
 {

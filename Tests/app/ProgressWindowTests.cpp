@@ -1,6 +1,7 @@
+#include "support/CaseName.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
 #include "ui/main/ProgressWindow.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,11 @@ ProgressLookAndFeel makeFullStyle()
 
 struct FieldCase
 {
-    const char* label;
+    const char* name;
     std::function<void (ProgressLookAndFeel&)> change;
     bool stillEqual;
 
-    friend void PrintTo (const FieldCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const FieldCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ProgressStyleEquality : public ::testing::TestWithParam<FieldCase>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
         FieldCase{"ButtonColour", [] (auto& s) { s.buttonColour = {}; }, false},
         FieldCase{"ButtonAction", [] (auto& s) { s.onButtonClick = [] {}; }, true},
         FieldCase{"ClickAction", [] (auto& s) { s.onClick = [] {}; }, true}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 class ProgressWindowTest : public ::testing::Test
 {

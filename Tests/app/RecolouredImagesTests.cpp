@@ -1,5 +1,6 @@
-#include "support/InkIcon.h"
+#include "support/CaseName.h"
 #include "support/JucePrinters.h"
+#include "support/fixtures/InkIcon.h"
 #include "ui/widgets/FillComponent.h"
 #include "ui/widgets/RecolouredImages.h"
 
@@ -24,13 +25,13 @@ juce::Colour inkShown (juce::DrawableButton& button, bool toggled, juce::Button:
 
 struct RecolourCase
 {
-    const char* label;
+    const char* name;
     bool withOnIcon;
     juce::Colour normalColour, onColour, downColour;
     // The ink shown: normal, over, down, disabled; then the same with the toggle on.
     juce::Colour expected[8];
 
-    friend void PrintTo (const RecolourCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const RecolourCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SetRecolouredImages : public ::testing::TestWithParam<RecolourCase>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
             "TransparentDownKeepsInk", true, normal, on, none, {normal, normal, ink, halfNormal, on, on, ink, halfOn}},
         RecolourCase{
             "NoOnIcon", false, normal, on, down, {normal, normal, down, halfNormal, normal, normal, normal, normal}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (FillComponent, FillsWithItsColourAndFollowsIt)
 {

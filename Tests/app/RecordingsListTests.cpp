@@ -1,13 +1,14 @@
 #include "app/Palette.h"
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "support/AppearanceGuard.h"
-#include "support/DriveRecording.h"
-#include "support/FakeFileCreationTime.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/fixtures/DriveRecording.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/devices/RecordingListPanel.h"
 
 #include <gtest/gtest.h>
@@ -162,12 +163,12 @@ TEST_F (RecordingsListTest, ANewListMarksTheSelectedRowAtOnceAndAnEmptyOneShowsN
 
 struct DateCase
 {
-    const char* label;
+    const char* name;
     const char* recorded; // ISO 8601, UTC
     const char* now;
     const char* expected;
 
-    friend void PrintTo (const DateCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DateCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RecordingDate : public ::testing::TestWithParam<DateCase>
@@ -207,5 +208,5 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                       "11/2/2026, 10:05\xe2\x80\xaf"
                                                       "AM"},
                                              DateCase{"NoBirthTime", "", "2026-11-02T18:00:00Z", ""}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 } // namespace

@@ -4,12 +4,12 @@
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
 #include "simulated/ScenarioSetUp.h"
-#include "support/FakeFileCreationTime.h"
-#include "support/FakeVolumeFinder.h"
 #include "support/MessagePump.h"
-#include "support/NullDeviceCore.h"
-#include "support/SimulatedHidBackend.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedHidBackend.h"
 
 #include <gtest/gtest.h>
 

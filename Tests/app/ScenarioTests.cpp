@@ -3,6 +3,7 @@
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
 #include "simulated/Scenario.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,4 @@ INSTANTIATE_TEST_SUITE_P (
                     "actions[0].at: expected the time in milliseconds after the start"},
         MistakeCase{
             "actionWithoutName", R"({"actions": [{"at": 5}]})", "actions[0].action: expected the name of an action"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());

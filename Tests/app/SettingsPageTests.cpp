@@ -1,11 +1,12 @@
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "device/KnownDevice.h"
 #include "device/ZelkCorvaneSession.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/SyntheticMouse.h"
-#include "support/TestWavFile.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/main/MessagesOverlay.h"
 #include "ui/settings/RightPanel.h"
 #include "ui/settings/SettingsPage.h"
@@ -75,11 +76,11 @@ TEST (VersionText, WritesThreeDecimalParts)
 
 struct FirmwareCase
 {
-    const char* label;
+    const char* name;
     int patchesFromPackaged;
     bool upToDate;
 
-    friend void PrintTo (const FirmwareCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const FirmwareCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FirmwareLines : public SettingsPageTest, public ::testing::WithParamInterface<FirmwareCase>
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P (Versions,
                           ::testing::Values (FirmwareCase{"Packaged", 0, true},
                                              FirmwareCase{"Older", -1, false},
                                              FirmwareCase{"Newer", 1, true}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (SettingsPageTest, ReleasingTheMouseOnTheUpdateNoticeAsksForTheUpdateOnce)
 {

@@ -1,8 +1,9 @@
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "support/AppearanceGuard.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/SyntheticMouse.h"
+#include "support/CaseName.h"
+#include "support/fakes/SyntheticMouse.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/devices/SidebarPanel.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
 
 struct ColumnCase
 {
-    const char* label;
+    const char* name;
     std::vector<SimulatedUnit::Settings> units;
     int selected;     // unit index, -1 none
     const char* hint; // empty: hidden
@@ -69,7 +70,7 @@ struct ColumnCase
     int others; // -1: the bottom row is hidden
     const char* sentence;
 
-    friend void PrintTo (const ColumnCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const ColumnCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SidebarColumn : public SidebarPanelTest, public ::testing::WithParamInterface<ColumnCase>
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ColumnCase{"TransmitterShowsItsRecordings", {tx ("A1")}, 0, "", true, -1, ""},
                        ColumnCase{
                            "TwoOthers", {tx ("A1"), rx ("B1"), rx ("B2")}, 0, "", true, 2, "other devices connected"}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (SidebarPanelTest, ListsTransmittersThenReceiversEachByAscendingId)
 {

@@ -1,7 +1,8 @@
 // Runs the simulated program on every example scenario under the test's X display (Xvfb in CI):
 // it must end by itself with status 0 and leave a PNG of the main window.
 #include "app/ApplicationSettings.h"
-#include "support/TestWavFile.h"
+#include "support/CaseName.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -211,4 +212,4 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              BadStartCase{"unknownAction",
                                                           R"({"actions": [{"at": 0, "action": "dance"}]})",
                                                           "unknown action \"dance\""}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

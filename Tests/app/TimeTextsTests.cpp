@@ -1,3 +1,4 @@
+#include "support/CaseName.h"
 #include "ui/widgets/TimeTexts.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,13 @@ namespace
 {
 struct TimeCase
 {
-    const char* label;
+    const char* name;
     float seconds;
     bool withTenths;
     bool forceHours;
     const char* expected;
 
-    friend void PrintTo (const TimeCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const TimeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FormatTime : public ::testing::TestWithParam<TimeCase>
@@ -42,18 +43,18 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              TimeCase{"ZeroWithForcedHours", 0.0f, false, true, "0:00:00"},
                                              TimeCase{"SecondsTruncated", 59.99f, false, false, "00:59"},
                                              TimeCase{"TenthsTruncated", 1.09f, true, false, "00:01.0"}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 struct DateCase
 {
-    const char* label;
+    const char* name;
     const char* locale;
     const char* zone;
     bool withTime;
     bool longDate;
     const char* expected; // UTF-8
 
-    friend void PrintTo (const DateCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DateCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FormatDateTime : public ::testing::TestWithParam<DateCase>
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P (
                        DateCase{"GermanLong", "de_DE", "Europe/Berlin", false, true, "Donnerstag, 10. Dezember 2026"},
                        DateCase{"BritishShort", "en_GB", "Europe/London", false, false, "10/12/2026"},
                        DateCase{"JapaneseShortWithTime", "ja_JP", "Asia/Tokyo", true, false, "2026/12/11, 0:05"}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (FormatDateTime, ShowsNothingForAnUnknownTime)
 {
@@ -132,13 +133,13 @@ private:
 
 struct LocaleCase
 {
-    const char* label;
+    const char* name;
     const char* all;
     const char* time;
     const char* lang;
     const char* expected;
 
-    friend void PrintTo (const LocaleCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const LocaleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UserLocaleName : public ::testing::TestWithParam<LocaleCase>
@@ -161,5 +162,5 @@ INSTANTIATE_TEST_SUITE_P (
                        LocaleCase{"EmptyIsUnset", "", "", "sv_SE.UTF-8@euro", "sv_SE"},
                        LocaleCase{"PlainC", nullptr, nullptr, "C.UTF-8", "en_US_POSIX"},
                        LocaleCase{"NothingSet", nullptr, nullptr, nullptr, "en_US_POSIX"}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 } // namespace

@@ -1,8 +1,8 @@
 #include "app/Palette.h"
-#include "audio/FilePlayer.h"
+#include "audio/playback/FilePlayer.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/waveform/TransportPanel.h"
 
 #include <gtest/gtest.h>

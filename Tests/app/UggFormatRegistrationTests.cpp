@@ -1,6 +1,6 @@
-#include "audio/UGGEncoderAudioFormatReader.h"
-#include "support/NullDeviceCore.h"
-#include "support/UggFileWriter.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
+#include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/UggFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "support/MessagePump.h"
-#include "support/SyntheticMouse.h"
+#include "support/fakes/SyntheticMouse.h"
 #include "ui/settings/Vel2BatteryIndicator.h"
 #include "ui/settings/Vel2FineGainButton.h"
 #include "ui/settings/Vel2SettingsButton.h"

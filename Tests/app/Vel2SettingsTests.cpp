@@ -1,10 +1,11 @@
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedUnitsCore.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/settings/Vel2BatteryIndicator.h"
 #include "ui/settings/Vel2FineGainButton.h"
 #include "ui/settings/Vel2Settings.h"
@@ -97,7 +98,7 @@ protected:
 //==============================================================================
 struct DisplayCase
 {
-    const char* label;
+    const char* name;
     Kind kind;
     std::function<void (DeviceSlot&)> arrange;
     Row row;
@@ -105,7 +106,7 @@ struct DisplayCase
     std::optional<bool> toggle;
     bool enabled;
 
-    friend void PrintTo (const DisplayCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DisplayCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Displays : public Vel2SettingsTest, public ::testing::WithParamInterface<DisplayCase>
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P (
                     "MARKER",
                     std::nullopt,
                     true}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 //==============================================================================
 TEST_F (Vel2SettingsTest, ShowsTheRowsOfEachKindCentredInTheHeader)
@@ -344,13 +345,13 @@ struct Step
 
 struct CycleCase
 {
-    const char* label;
+    const char* name;
     Kind kind;
     std::function<void (DeviceSlot&)> arrange;
     Row row;
     std::vector<Step> steps;
 
-    friend void PrintTo (const CycleCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const CycleCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ClickCycles : public Vel2SettingsTest, public ::testing::WithParamInterface<CycleCase>
@@ -452,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P (
                   set (&DeviceSlot::markerButton, (U8) 0),
                   Row::buttonModeRow,
                   {{"MARKER", {{Rx::markerButton, 1}}}, {"Backlight", {{Rx::markerButton, 0}}}}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (Vel2SettingsTest, CoarseGainStepsReachTheUnit)
 {

@@ -1,8 +1,9 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedUnitsCore.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedUnitsCore.h"
 #include "ui/settings/Vel2Storage.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
 //==============================================================================
 struct StatusCase
 {
-    const char* label;
+    const char* name;
     MassStorageState state;
     bool path;
     juce::int64 freeBytes, totalBytes;
@@ -91,7 +92,7 @@ struct StatusCase
     double progress;
     bool busy, canDelete, canChooseFormat, overwriteIcon;
 
-    friend void PrintTo (const StatusCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const StatusCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StorageStatus : public Vel2StorageTest, public ::testing::WithParamInterface<StatusCase>
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P (
     Table,
     StorageStatus,
     ::testing::Values (
-        //         label                            state                       path   free    total       unc al text                               progress     busy   delete format overwrite
+        //         name                             state                       path   free    total       unc al text                               progress     busy   delete format overwrite
         StatusCase{"NotAsked",                      MassStorageState::Unmounted, false, 0,     0,          0, 0, "", "",                            0.0,         false, false, true,  false},
         StatusCase{"Awaited",                       MassStorageState::Mounted,   false, 0,     0,          0, 0, "", "CALCULATING",                 -1.0,        true,  false, false, false},
         StatusCase{"MountFailed",                   MassStorageState::Error,     false, 0,     0,          0, 0, "", "MOUNTING_MASS_STORAGE_ERROR", 0.0,         false, false, true,  false},
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P (
         StatusCase{"NoFreeSpace",                   MassStorageState::Mounted,   true,  0,     tenGB,      0, 0, "", noSpace,                       1.0,         false, true,  true,  true},
         StatusCase{"SpaceUnknown",                  MassStorageState::Mounted,   true,  0,     0,          0, 0, "", "",                            0.09,        false, true,  true,  false},
         StatusCase{"AlwaysRecordingKeepsTheFormat", MassStorageState::Mounted,   true,  tenGB, 2 * tenGB,  1, 1, "18+ ", hours,                            0.5,         false, true,  false, false}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 // clang-format on
 
 //==============================================================================
@@ -261,11 +262,11 @@ enum class Answer
 
 struct DeleteCase
 {
-    const char* label;
+    const char* name;
     Answer answer;
     bool formats;
 
-    friend void PrintTo (const DeleteCase& c, std::ostream* out) { *out << c.label; }
+    friend void PrintTo (const DeleteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DeleteConfirmation : public Vel2StorageTest, public ::testing::WithParamInterface<DeleteCase>
@@ -337,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P (Answers,
                                              DeleteCase{"Cancel", Answer::cancelButton, false},
                                              DeleteCase{"Escape", Answer::escapeKey, false},
                                              DeleteCase{"Return", Answer::returnKey, false}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (DeleteConfirmation, FormatsTheUnitShownWhenAskedEvenAfterTheViewMoved)
 {

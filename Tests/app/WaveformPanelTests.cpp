@@ -1,9 +1,10 @@
-#include "audio/EGGEncoderAudioFormat.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NamedCase.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
 #include "support/WaveformPanelRig.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
+#include "ui/export/ExportPopover.h"
 #include "ui/waveform/ExportButton.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/Timeline.h"
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P (Boundaries,
                                              ZoomCase{{"At80s"}, 80.0, 10},
                                              ZoomCase{{"JustUnder1080s"}, 1079.9, 10},
                                              ZoomCase{{"At1080s"}, 1080.0, 30}),
-                          NameOfCase());
+                          CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Jump targets from markers stored out of order (20 s, 5 s, 12 s)
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P (Positions,
                                              TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
                                              TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
                                              TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
-                          NameOfCase());
+                          CaseName());
 
 TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
 {
@@ -423,6 +424,29 @@ TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
     EXPECT_FALSE (launches[0].endMs.has_value());
     EXPECT_EQ (launches[1].startMs, std::optional<std::uint64_t> (1000));
     EXPECT_EQ (launches[1].endMs, std::optional<std::uint64_t> (2500));
+}
+
+TEST_F (WaveformPanelTest, TheExportButtonsOpenThePanelsPopoverForTheRecordingOrTheRange)
+{
+    loadSynthetic (60.0);
+    auto& popover = panel->getExportPopover();
+    panel->getSelection().startMs.set (1000);
+    panel->getSelection().endMs.set (2500);
+
+    panel->getExportSelectionButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&popover]
+                                        { return popover.findParentComponentOfClass<juce::CallOutBox>() != nullptr; }));
+    EXPECT_EQ (popover.sourcePath.get(), player.file.get());
+    EXPECT_EQ (popover.startMs.get(), std::optional<std::int64_t> (1000));
+    EXPECT_EQ (popover.endMs.get(), std::optional<std::int64_t> (2500));
+
+    panel->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([&popover] { return !popover.startMs.get().has_value(); }));
+    EXPECT_FALSE (popover.endMs.get().has_value());
+    EXPECT_NE (popover.findParentComponentOfClass<juce::CallOutBox>(), nullptr);
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    MessagePump::dispatchPending();
 }
 
 TEST_F (WaveformPanelTest, WithoutAnOutputRateNothingIsDividedByZero)

@@ -1,8 +1,8 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/NamedCase.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LevelCase{{"BelowTheTable"}, 0.0001f, true, 0.0f},
                        LevelCase{{"TinyCountsAsMinus100"}, 1.0e-6f, true, 0.0f},
                        LevelCase{{"NoTableKeepsTheValue"}, -0.3f, false, -0.3f}),
-    NameOfCase());
+    CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // A thumbnail on a peaks file, with the worker stopped so that the test computes the columns itself.
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LayoutCase{{"LastBlockAtTheEndStays"}, 250000, 290000, {215040, 245760, 276480}},
                        LayoutCase{{"JumpOutsideLaysOutAgain"}, 0, 200000, {153600, 184320, 215040}},
                        LayoutCase{{"LayoutStartsOneScreenBeforeTheView"}, 100000, 100000, {61440, 92160, 122880}}),
-    NameOfCase());
+    CaseName());
 
 TEST_F (ThumbnailTest, ARecycledBlockIsComputedAgainAndTheOthersKeepTheirColumns)
 {
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              EmptyCase{{"WidthTen"}, 10, outputRate, 0.05},
                                              EmptyCase{{"OutputRateZero"}, 584, 0.0, 0.05},
                                              EmptyCase{{"PixelsPerMsZero"}, 584, outputRate, 0.0}),
-                          NameOfCase());
+                          CaseName());
 
 TEST_F (ThumbnailTest, ASourceLoadedWithoutAnOutputRateIsLaidOutWhenTheRateArrives)
 {

@@ -1,7 +1,7 @@
 // The simulated program's screenshot: every showing top-level window at its place, the front-most
 // on top, on one image that spans them.
 #include "simulated/WindowSnapshot.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 

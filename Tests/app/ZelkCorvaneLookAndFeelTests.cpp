@@ -2,6 +2,7 @@
 #include "app/Translation.h"
 #include "app/ZelkCorvaneLookAndFeel.h"
 #include "support/AppearanceGuard.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (TitleBarCase{"main_window_26", 1, 860, 26, false, {837, 3, 19, 19}, {814, 3, 19, 19}},
                        TitleBarCase{"dialog_21", 0, 400, 21, false, {380, 2, 15, 15}, {362, 2, 15, 15}},
                        TitleBarCase{"on_the_left", 1, 860, 26, true, {5, 3, 19, 19}, {28, 3, 19, 19}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 namespace
 {
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P (
         AlertCase{"two", 2, {0, 1}, {{escape}, {enter}}, {{enter, letter ('s')}, {escape, letter ('s')}}},
         AlertCase{"three", 3, {1, 2, 0}, {{letter ('s')}, {}, {escape}}, {{enter}, {letter ('s')}, {enter}}},
         AlertCase{"four", 4, {}, {}, {}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (AlertWindowLook, ThreeButtonsWithDifferentFirstLettersEachGetTheirLetter)
 {

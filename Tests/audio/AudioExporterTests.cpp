@@ -1,18 +1,20 @@
-#include "audio/AudioExporter.h"
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "audio/UggCodec.h"
-#include "support/EggFileWriter.h"
-#include "support/ExternalDecoders.h"
-#include "support/FileSizeLimit.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/export/NewFile.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/formats/UggCodec.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/RiffWalker.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
 #include "support/ThreadHolder.h"
-#include "support/UggFileWriter.h"
-#include "support/UggTestData.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/RiffWalker.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/fixtures/UggFileWriter.h"
+#include "support/fixtures/UggTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,7 @@ protected:
         thread.waitForThreadToExit (10000);
     }
 
-    juce::File child (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File child (const juce::String& name) const { return getFileInFolder (folder.getFolder(), name); }
 
     ExportRequest request (const juce::String& source,
                            const juce::String& destination,
@@ -199,8 +201,10 @@ INSTANTIATE_TEST_SUITE_P (Names,
                           ::testing::Values (NamingCase{"free", "take", {}, "take.wav"},
                                              NamingCase{"taken", "take", {"take.wav"}, "take2.wav"},
                                              NamingCase{"endsInDigit", "REC00001", {"REC00001.wav"}, "REC00001_2.wav"},
-                                             NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                                             NamingCase{"extensionReplaced", "take.mp3", {}, "take.wav"},
+                                             NamingCase{"tilde", "~take", {}, "~take.wav"},
+                                             NamingCase{"tildeTaken", "~take", {"~take.wav"}, "~take2.wav"}),
+                          CaseName());
 
 namespace
 {
@@ -269,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P (Formats,
                                              WavCase{"to44k1Float", 48000.0, 2, 96000, 44100.0, 32},
                                              WavCase{"monoTo48k", 44100.0, 1, 70001, 48000.0, 24},
                                              WavCase{"longerThanABlock", 48000.0, 1, 200000, 44100.0, 24}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, SameRate24BitCopiesTheSamplesExactly)
 {
@@ -356,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              Mp3Case{"range44k192", 44100.0, 192, 500, 2500, 88200, 192},
                                              Mp3Case{"unknownRateIs128", 48000.0, 100, {}, {}, 144000, 128},
                                              Mp3Case{"at256", 48000.0, 256, {}, 1000, 48000, 256}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, FinishedComesAfterEveryFileIsClosed)
 {
@@ -543,7 +547,50 @@ INSTANTIATE_TEST_SUITE_P (
                        FailCase{"noExtension", "source.wav", "out", {}, {}, ExportSettings{{}, 48000.0, 0, 24}},
                        FailCase{"rateZero", "source.wav", "out", {}, {}, wavSettings (0.0)},
                        FailCase{"wavDepthRefused", "source.wav", "out", {}, {}, wavSettings (48000.0, 12)}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
+
+namespace
+{
+class ExporterDamaged : public ExporterTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+// Recordings damaged in ways that once made the program write outside its buffers: each exports
+// as what its pages hold, or fails and leaves nothing behind. The one whose header claims a rate
+// of 2,683,419,520 Hz is refused.
+TEST_P (ExporterDamaged, ExportsWhatItsPagesHoldOrFailsCleanly)
+{
+    const juce::String name (GetParam());
+    const auto damaged = juce::File (ZC_TEST_SOURCE_DIR).getChildFile ("data/damaged-recordings").getChildFile (name);
+    ASSERT_TRUE (damaged.copyFileTo (child ("source.UGG")));
+
+    const auto state = run ({request ("source.UGG", "take")}, wavSettings (44100.0));
+
+    if (name == "damaged-05.UGG")
+    {
+        EXPECT_EQ (state, State::Failed);
+    }
+
+    if (state == State::Finished)
+    {
+        auto reader = openWav (child ("take.wav"));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GT (reader->lengthInSamples, 0);
+    }
+    else
+    {
+        EXPECT_EQ (state, State::Failed);
+        EXPECT_TRUE (listOutputs().isEmpty()) << listOutputs().joinIntoString (", ");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Recordings,
+    ExporterDamaged,
+    ::testing::Values ("damaged-01.UGG", "damaged-02.UGG", "damaged-03.UGG", "damaged-04.UGG", "damaged-05.UGG"),
+    [] (const auto& info)
+    { return juce::String (info.param).upToFirstOccurrenceOf (".", false, false).replace ("-", "").toStdString(); });
 
 TEST_F (ExporterTest, AnEndBeyondTheRecordingIsClamped)
 {
@@ -790,7 +837,7 @@ INSTANTIATE_TEST_SUITE_P (Sources,
                           ::testing::Values (LosslessCase{"wav24Stereo", LosslessSource::wav24Stereo},
                                              LosslessCase{"uncompressedRecording",
                                                           LosslessSource::uncompressedRecording}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ExporterTest, ACompressedRecordingExportsItsDecodedSamples)
 {
@@ -945,7 +992,7 @@ INSTANTIATE_TEST_SUITE_P (Signals,
                                              ResampleCase{"impulsesUp", TestSignal::impulses, 44100.0, 48000.0},
                                              ResampleCase{"toneDown", TestSignal::tone, 48000.0, 44100.0},
                                              ResampleCase{"toneUp", TestSignal::tone, 44100.0, 48000.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 namespace
 {
@@ -1000,4 +1047,4 @@ INSTANTIATE_TEST_SUITE_P (Ranges,
                           ::testing::Values (CueCase{"whole", {}, {}, {44247, 49980, 88200, 132153}},
                                              // starts at 44144, between file samples 48047 and 48048
                                              CueCase{"rangeBetweenFileSamples", 1001, 3000, {103, 5836, 44056, 88009}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

@@ -1,7 +1,8 @@
-#include "audio/CWaveFile.h"
-#include "support/ByteWriter.h"
-#include "support/FileSizeLimit.h"
-#include "support/RiffWalker.h"
+#include "audio/formats/CWaveFile.h"
+#include "support/CaseName.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/RiffWalker.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              OpenCase{"appendW", "file", "w", CFile::ok},
                                              OpenCase{"appendWb", "file", "wb", CFile::ok},
                                              OpenCase{"appendWPlus", "file", "w+", CFile::ok}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ChunkFileTest, OperationsWithoutTheirStreamFailQuietly)
 {
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P (Forms,
                                              HeaderCase{"threeBytes", {'R', 'I', 'F'}, CFile::shortRead},
                                              HeaderCase{
                                                  "noFormType", {'R', 'I', 'F', 'F', 4, 0, 0, 0}, CFile::shortRead}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ChunkFileTest, AnRf64FileWithoutDs64IsNotAppendedTo)
 {
@@ -264,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P (Files,
                                              WaveCase{"punctuationFourCC", punctuationBeforeFormat(), 0, 0, 0},
                                              WaveCase{"notWave", header ("RIFX"), 0, 0, 0},
                                              WaveCase{"empty", {}, 0, 0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ChunkFileTest, ANestedChunkMayNotReachBeyondItsList)
 {

@@ -1,4 +1,5 @@
-#include "audio/CircularAudioBuffer.h"
+#include "audio/streams/CircularAudioBuffer.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +133,4 @@ INSTANTIATE_TEST_SUITE_P (
                        ChannelCase{"stereoWrittenIntoMonoRingAverages", 1, {0.25f, 0.75f}, {0.5f}},
                        // pairs (0,0) (1,1) (2,1) at 2/3: the last block channel takes the last two ring channels
                        ChannelCase{"threeChannelRingToStereoBlock", 3, {0.3f, 0.6f, 0.9f}, {0.2f, 1.0f}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());

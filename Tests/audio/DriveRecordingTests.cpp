@@ -1,12 +1,13 @@
 // The recordings that the simulated program puts on a transmitter's drive must read back, through
 // the program's own readers, as what the scenario asked for.
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "audio/PeakFilePath.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "audio/UGGEncoderAudioFormatReader.h"
-#include "support/DriveRecording.h"
-#include "support/TestWavFile.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
+#include "audio/library/MarkerList.h"
+#include "audio/library/PeakFilePath.h"
+#include "support/CaseName.h"
+#include "support/fixtures/DriveRecording.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,4 @@ INSTANTIATE_TEST_SUITE_P (Forms,
                                              DriveRecordingCase{
                                                  "uncompressedWithMarkers", {75.2, false, {3, 61, 75}}, 1360},
                                              DriveRecordingCase{"uncompressedWithout", {0.3, false, {}}, 1360}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

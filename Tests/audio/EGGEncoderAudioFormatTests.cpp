@@ -1,5 +1,6 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "support/CaseName.h"
+#include "support/fixtures/EggFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P (Records,
                                              ValidityCase{"flag800Only", {0, 0x0BE4}, false},
                                              ValidityCase{"allBits", {0, 0xFFFF}, true},
                                              ValidityCase{"type2WithFlag", {2, 0x0400}, false}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (EggReaderTest, RecordsAreNumberedAcrossPagesAndPartialRecordsAreNot)
 {
@@ -359,4 +360,4 @@ INSTANTIATE_TEST_SUITE_P (
                       1,
                       {1},
                       {}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());

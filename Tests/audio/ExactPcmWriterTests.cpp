@@ -1,4 +1,5 @@
-#include "audio/ExactPcmWriter.h"
+#include "audio/formats/ExactPcmWriter.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P (Depths,
                           ::testing::Values (DepthCase{"eightBit", 8},
                                              DepthCase{"sixteenBit", 16},
                                              DepthCase{"twentyFourBit", 24}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

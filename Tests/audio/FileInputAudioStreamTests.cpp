@@ -1,6 +1,7 @@
-#include "audio/FileInputAudioStream.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
+#include "audio/streams/FileInputAudioStream.h"
+#include "support/CaseName.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 namespace
 {
+using Pacing = FileInputAudioStream::Pacing;
+using Queued = FileInputAudioStream::Queued;
+
 class FileInputAudioStreamTest : public ::testing::Test
 {
 protected:
@@ -34,10 +38,20 @@ protected:
         return file.getFullPathName();
     }
 
-    std::unique_ptr<FileInputAudioStream>
-    open (const juce::String& path, double rate, std::uint64_t block, bool offline = false)
+    /** A synthetic file of a constant signal. */
+    static SyntheticAudioFormat::Description describe (double rate, int numChannels, juce::int64 length)
     {
-        auto stream = std::make_unique<FileInputAudioStream> (thread, formats, offline);
+        SyntheticAudioFormat::Description d;
+        d.sampleRate = rate;
+        d.numChannels = numChannels;
+        d.length = length;
+        return d;
+    }
+
+    std::unique_ptr<FileInputAudioStream>
+    open (const juce::String& path, double rate, std::uint64_t block, Pacing pacing = Pacing::RealTime)
+    {
+        auto stream = std::make_unique<FileInputAudioStream> (thread, formats, pacing);
         stream->blockSize.set (block);
         stream->sampleRate.set (rate);
         stream->file.set (path);
@@ -128,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P (
     BlockSizes,
     FileInputAudioStreamRing,
     ::testing::Values (RingCase{1024, 4096}, RingCase{440, 1760}, RingCase{100, 1100}, RingCase{32768, 131072}),
-    [] (const auto& info) { return std::to_string (info.param.blockSize); });
+    [] (const auto& info) { return "block" + std::to_string (info.param.blockSize); });
 
 TEST_F (FileInputAudioStreamTest, AShortFileGivesOnePaddedDeliveryAndThenNothing)
 {
@@ -166,10 +180,7 @@ class FileInputAudioStreamLength : public FileInputAudioStreamTest, public ::tes
 TEST_P (FileInputAudioStreamLength, IsExactAndDeliveredInWholeDeliveries)
 {
     const auto& c = GetParam();
-    SyntheticAudioFormat::Description d;
-    d.sampleRate = c.fileRate;
-    d.length = c.fileLength;
-    auto stream = open (writeSynth (d), c.deliveredRate, c.blockSize);
+    auto stream = open (writeSynth (describe (c.fileRate, 1, c.fileLength)), c.deliveredRate, c.blockSize);
 
     EXPECT_EQ (stream->getLengthInSamples(), (std::uint64_t) c.fileLength);
     EXPECT_EQ (stream->getLengthInDeliveredSamples(), c.deliveredLength);
@@ -182,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              LengthCase{"at44k1On48k", 44100.0, 48000.0, 1024, 88200, 96000, 47 * 2048},
                                              LengthCase{"at48kOn48k", 48000.0, 48000.0, 100, 96000, 96000, 175 * 550},
                                              LengthCase{"empty", 48000.0, 44100.0, 1024, 0, 0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (FileInputAudioStreamTest, ResamplesASineToTheDeliveredRate)
 {
@@ -216,7 +227,7 @@ struct TimingCase
     double deliveredRate;
     std::uint64_t blockSize;
     std::uint64_t seekTo; // delivered sample
-    bool flush;
+    Queued queuedAtSeek;
 };
 
 void PrintTo (const TimingCase& c, std::ostream* os)
@@ -237,9 +248,9 @@ TEST_P (FileInputAudioStreamTiming, DeliveredSampleNIsTheFileAtNTimesTheSpeed)
     auto stream = open (writeWav (TestWavFile::makeIndexSignal (1, 60000), c.fileRate), c.deliveredRate, c.blockSize);
     slice (*stream); // one delivery queued
     slice (*stream); // the next one read, waiting for room
-    const auto queued = c.flush ? 0 : 2 * (size_t) stream->getNumReady();
+    const auto queued = c.queuedAtSeek == Queued::Flush ? 0 : 2 * (size_t) stream->getNumReady();
 
-    stream->setPosition (c.seekTo, c.flush);
+    stream->setPosition (c.seekTo, c.queuedAtSeek);
     const auto samples = readToEnd (*stream);
     const auto speed = c.fileRate / c.deliveredRate;
     ASSERT_GT (samples.size(), queued + 5000);
@@ -263,14 +274,14 @@ TEST_P (FileInputAudioStreamTiming, DeliveredSampleNIsTheFileAtNTimesTheSpeed)
 INSTANTIATE_TEST_SUITE_P (
     Rates,
     FileInputAudioStreamTiming,
-    ::testing::Values (TimingCase{"downFromTheStart", 48000.0, 44100.0, 512, 0, true},
-                       TimingCase{"upFromTheStart", 44100.0, 48000.0, 512, 0, true},
-                       TimingCase{"downAfterAFlushingSeek", 48000.0, 44100.0, 32768, 12345, true},
-                       TimingCase{"upAfterAFlushingSeek", 44100.0, 48000.0, 1024, 777, true},
-                       TimingCase{"downAfterASeekBehindTheQueue", 48000.0, 44100.0, 256, 30001, false},
-                       TimingCase{"upAfterASeekBehindTheQueue", 44100.0, 48000.0, 100, 20000, false},
-                       TimingCase{"downToTheFirstFileSamples", 48000.0, 44100.0, 256, 2, true}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    ::testing::Values (TimingCase{"downFromTheStart", 48000.0, 44100.0, 512, 0, Queued::Flush},
+                       TimingCase{"upFromTheStart", 44100.0, 48000.0, 512, 0, Queued::Flush},
+                       TimingCase{"downAfterAFlushingSeek", 48000.0, 44100.0, 32768, 12345, Queued::Flush},
+                       TimingCase{"upAfterAFlushingSeek", 44100.0, 48000.0, 1024, 777, Queued::Flush},
+                       TimingCase{"downAfterASeekBehindTheQueue", 48000.0, 44100.0, 256, 30001, Queued::Keep},
+                       TimingCase{"upAfterASeekBehindTheQueue", 44100.0, 48000.0, 100, 20000, Queued::Keep},
+                       TimingCase{"downToTheFirstFileSamples", 48000.0, 44100.0, 256, 2, Queued::Flush}),
+    CaseName());
 
 TEST_F (FileInputAudioStreamTest, AnHourAt48kOn44k1DoesNotDrift)
 {
@@ -279,7 +290,7 @@ TEST_F (FileInputAudioStreamTest, AnHourAt48kOn44k1DoesNotDrift)
     SyntheticAudioFormat::Description d;
     d.length = 48000LL * 3600;
     d.halfPeriod = 24000;
-    auto stream = open (writeSynth (d), 44100.0, 32768, true);
+    auto stream = open (writeSynth (d), 44100.0, 32768, Pacing::Offline);
     ASSERT_EQ (stream->getLengthInDeliveredSamples(), 44100u * 3600u);
 
     juce::AudioBuffer<float> block (1, 65536);
@@ -321,7 +332,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithoutFlushDeliversWhatWasQueuedFirst)
     slice (*stream); // samples 0..511 queued
     slice (*stream); // 512..1023 read, waiting for room
 
-    stream->setPosition (10000, false);
+    stream->setPosition (10000, Queued::Keep);
     EXPECT_FALSE (stream->isExhausted());
 
     const auto all = readToEnd (*stream);
@@ -336,7 +347,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithFlushForgetsWhatWasQueued)
     slice (*stream);
     slice (*stream);
 
-    stream->setPosition (10000, true);
+    stream->setPosition (10000, Queued::Flush);
     EXPECT_EQ (stream->getNumReady(), 0);
 
     const auto all = readToEnd (*stream);
@@ -346,7 +357,7 @@ TEST_F (FileInputAudioStreamTest, ASeekWithFlushForgetsWhatWasQueued)
 TEST_F (FileInputAudioStreamTest, ASeekPastTheEndEndsTheStream)
 {
     auto stream = open (writeWav (TestWavFile::makeIndexSignal (1, 2000), 48000.0), 44100.0, 256);
-    stream->setPosition (1000000, true);
+    stream->setPosition (1000000, Queued::Flush);
 
     EXPECT_TRUE (stream->isExhausted());
     EXPECT_EQ (slice (*stream), 100);
@@ -455,7 +466,76 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              UnreadableCase{"unknownExtension", "notes.txt", "hello"},
                                              UnreadableCase{"noExtension", "take", "hello"},
                                              UnreadableCase{"notAWav", "broken.wav", "RIFF but not really"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
+
+namespace
+{
+struct RefusedCase
+{
+    const char* name;
+    double fileRate;
+    int numChannels;
+    double rate;
+    std::uint64_t blockSize;
+};
+
+void PrintTo (const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FileInputAudioStreamRefused : public FileInputAudioStreamTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+} // namespace
+
+// A damaged header can claim a rate far beyond audio or hundreds of channels. The buffers the
+// stream would need are worked out without overflowing and refused: it delivers nothing, as for
+// a file it cannot read, and its consumer sees no length.
+TEST_P (FileInputAudioStreamRefused, DeliversNothingWhenItsBuffersWouldNotFit)
+{
+    const auto& c = GetParam();
+    auto stream = open (writeSynth (describe (c.fileRate, c.numChannels, 48000)), c.rate, c.blockSize, Pacing::Offline);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+    EXPECT_FALSE (stream->hasReadError());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Headers,
+    FileInputAudioStreamRefused,
+    ::testing::Values (RefusedCase{"TheExportersBlocksAtAGigahertzRate", 2683419520.0, 1, 48000.0, 32768},
+                       RefusedCase{"ThePlayersBlocksAtAGigahertzRate", 2683419520.0, 1, 44100.0, 440},
+                       RefusedCase{"HundredsOfChannelsForTheExporter", 48000.0, 400, 48000.0, 32768},
+                       RefusedCase{"ThousandsOfChannelsForThePlayer", 48000.0, 5000, 48000.0, 1024}),
+    CaseName());
+
+TEST_F (FileInputAudioStreamTest, TheLargestBuffersOfARecordingAreMade)
+{
+    // Eight channels at 768 kHz, resampled to 44.1 kHz in the exporter's blocks.
+    auto stream = open (writeSynth (describe (768000.0, 8, 48000)), 44100.0, 32768, Pacing::Offline);
+
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 48000u * 44100u / 768000u);
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 65536);
+}
+
+TEST_F (FileInputAudioStreamTest, ARateWhoseBuffersWouldNotFitLeavesNothingToDeliver)
+{
+    auto stream = open (writeSynth (longConstant()), 48000.0, 1024);
+    slice (*stream);
+    ASSERT_EQ (stream->getNumReady(), 2048);
+    readAll (*stream);
+
+    stream->sampleRate.set (1.0); // 48000 file samples for every delivered one
+    EXPECT_EQ (stream->getLengthInDeliveredSamples(), 0u);
+    EXPECT_TRUE (stream->isExhausted());
+    slice (*stream);
+    EXPECT_EQ (stream->getNumReady(), 0);
+}
 
 TEST_F (FileInputAudioStreamTest, AFolderIsNotAFile)
 {
@@ -577,7 +657,7 @@ TEST_F (FileInputAudioStreamTest, ARewindWakesAnIdleStreamAtOnce)
 {
     // Real time: a stream at its end idles for 100 ms between slices; a reset must not wait for that.
     thread.startThread();
-    WatchedStream stream (thread, formats, false);
+    WatchedStream stream (thread, formats, Pacing::RealTime);
     stream.blockSize.set (256);
     stream.sampleRate.set (48000.0);
     stream.file.set (writeWav (TestWavFile::makeIndexSignal (1, 300), 48000.0));

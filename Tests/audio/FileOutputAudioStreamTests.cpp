@@ -1,10 +1,11 @@
-#include "audio/FileOutputAudioStream.h"
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "support/ExternalDecoders.h"
-#include "support/FileSizeLimit.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "audio/streams/FileOutputAudioStream.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/TestWavFile.h"
 #include "support/ThreadHolder.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P (Refusals,
                                              ClosedCase{"noChannels", "take.wav", 0, 48000.0},
                                              ClosedCase{"rateZero", "take.wav", 2, 0.0},
                                              ClosedCase{"mp3ThreeChannels", "take.mp3", 3, 48000.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (FileOutputTest, AFullDiskIsReported)
 {

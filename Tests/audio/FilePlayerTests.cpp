@@ -1,6 +1,7 @@
-#include "audio/FilePlayer.h"
-#include "support/SyntheticAudioFormat.h"
-#include "support/TestWavFile.h"
+#include "audio/playback/FilePlayer.h"
+#include "support/CaseName.h"
+#include "support/fixtures/SyntheticAudioFormat.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P (Devices,
                                              // deliveries of 550 leave 10 samples that never fill a block of 100
                                              EndCase{"at48kIn100", 48000.0, 100, 96240, 96240},
                                              EndCase{"at44k1In100", 44100.0, 100, 48000, 44100}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (FilePlayerTest, PlayingAgainBeforeTheTickRestartsFromTheBeginning)
 {

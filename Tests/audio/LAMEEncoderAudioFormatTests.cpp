@@ -1,5 +1,6 @@
-#include "audio/LAMEEncoderAudioFormat.h"
-#include "support/ExternalDecoders.h"
+#include "audio/formats/LAMEEncoderAudioFormat.h"
+#include "support/CaseName.h"
+#include "support/fixtures/ExternalDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P (Parameters,
                                              RefusedCase{"quality8", true, 2, 8, 48000.0},
                                              RefusedCase{"qualityNegative", true, 2, -1, 48000.0},
                                              RefusedCase{"rateZero", true, 2, 0, 0.0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 struct EncodeCase
 {
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              EncodeCase{"q3_44k_mono", 3, 44100.0, 1, 0, 320},
                                              EncodeCase{"q4_48k_stereo", 4, 48000.0, 2, 0, 320},
                                              EncodeCase{"q7_32k_stereo", 7, 32000.0, 2, 0, 320}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (Mp3Test, TheFileStartsWithId3v2ThenTheFinalTagFrame)
 {

@@ -1,9 +1,10 @@
-#include "audio/MarkerChunks.h"
-#include "support/ByteWriter.h"
-#include "support/ExternalDecoders.h"
-#include "support/FileSizeLimit.h"
-#include "support/RiffWalker.h"
-#include "support/TestWavFile.h"
+#include "audio/formats/MarkerChunks.h"
+#include "support/CaseName.h"
+#include "support/fakes/FileSizeLimit.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/ExternalDecoders.h"
+#include "support/fixtures/RiffWalker.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P (
                        CueCase{"sameRate", 44100.0, {5, 12345}, 44100.0, {5, 12345}},
                        CueCase{"peakRateInto48k", 15.625, {15, 125}, 48000.0, {46080, 384000}},
                        CueCase{"beyond32Bits", 1.0, {5000000000ull}, 1.0, {0xFFFFFFFFu}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 struct LabelCase
 {
@@ -232,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              SkipCase{"fileRateZero", "take.wav", SkipCase::rateZero, 48000.0, {1}},
                                              SkipCase{"folder", "take.wav", SkipCase::folder, 48000.0, {1}},
                                              SkipCase{"missing", "take.wav", SkipCase::missing, 48000.0, {1}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (MarkerChunksTest, EmptyPathDoesNothing)
 {

@@ -1,8 +1,9 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "audio/RecordingInfo.h"
-#include "support/ByteWriter.h"
-#include "support/EggFileWriter.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
+#include "audio/library/RecordingInfo.h"
+#include "support/CaseName.h"
+#include "support/fixtures/ByteWriter.h"
+#include "support/fixtures/EggFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                                              RateCase{"fileRate", 0.0, 15.625, {15, 125}},
                                              RateCase{"output96k", 96000.0, 96000.0, {92160, 768000}},
                                              RateCase{"output44k1", 44100.0, 44100.0, {42336, 352800}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (MarkerFiles, AFileWithoutMarkersGivesAnEmptyList)
 {
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P (
                       {"Cue1Identifier", "2"},
                       {"CueOffset", "3"}},
                      {10}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 namespace
 {
@@ -309,4 +310,4 @@ INSTANTIATE_TEST_SUITE_P (Paths,
                                              InfoCase{"upperCaseWav", "cues.WAV", true, -1},
                                              InfoCase{"eggNotRegistered", "PEA1.EGG", false, -1},
                                              InfoCase{"noReader", "broken.wav", true, -1}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());

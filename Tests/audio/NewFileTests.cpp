@@ -1,5 +1,6 @@
-#include "audio/NewFile.h"
-#include "support/TestWavFile.h"
+#include "audio/export/NewFile.h"
+#include "support/CaseName.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ struct NamingCase
 class NewFileNaming : public ::testing::TestWithParam<NamingCase>
 {
 protected:
-    juce::File child (const char* name) const { return folder.getChildFile (name); }
+    juce::File child (const char* name) const { return getFileInFolder (folder.getFolder(), name); }
 
     TestWavFile::TemporaryFolder folder;
 };
@@ -46,8 +47,10 @@ INSTANTIATE_TEST_SUITE_P (
                        NamingCase{"takenTwice", "take.wav", {"take.wav", "take2.wav"}, "take3.wav"},
                        NamingCase{"endsInDigit", "REC00001.wav", {"REC00001.wav"}, "REC00001_2.wav"},
                        NamingCase{"otherExtensionFree", "take.mp3", {"take.wav"}, "take.mp3"},
-                       NamingCase{"bracketed", "take (1).wav", {"take (1).wav"}, "take (2).wav"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+                       NamingCase{"bracketed", "take (1).wav", {"take (1).wav"}, "take (2).wav"},
+                       NamingCase{"tildeFree", "~take.wav", {}, "~take.wav"},
+                       NamingCase{"tildeTaken", "~take.wav", {"~take.wav"}, "~take2.wav"}),
+    CaseName());
 
 class NewFile : public ::testing::Test
 {

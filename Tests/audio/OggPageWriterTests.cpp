@@ -1,5 +1,6 @@
-#include "audio/UggPageFinder.h"
-#include "support/OggPageWriter.h"
+#include "audio/formats/UggPageFinder.h"
+#include "support/CaseName.h"
+#include "support/fixtures/OggPageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P (
                        CrcCase{"one", {0x01}, 0x04C11DB7u},
                        CrcCase{"check", {'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x765E7680u ^ 0xFFFFFFFFu},
                        CrcCase{"zeros", {0, 0, 0, 0}, 0}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_P (OggLacing, DescribesOnePacket)
 {
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
                           ::testing::Values (LacingCase{0, {0}},
                                              LacingCase{254, {254}},
                                              LacingCase{255, {255, 0}},
-                                             LacingCase{600, {255, 255, 90}}));
+                                             LacingCase{600, {255, 255, 90}}),
+                          [] (const auto& info) { return std::to_string (info.param.packetBytes) + "bytes"; });
 
 TEST (OggPageWriter, LaysOutTheHeaderLacingAndBody)
 {

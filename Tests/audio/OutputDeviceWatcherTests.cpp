@@ -1,6 +1,6 @@
-#include "audio/OutputDeviceWatcher.h"
-#include "support/FakeOutputDeviceList.h"
+#include "audio/playback/OutputDeviceWatcher.h"
 #include "support/MessagePump.h"
+#include "support/fakes/FakeOutputDeviceList.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,5 @@
-#include "audio/PeakFilePath.h"
+#include "audio/library/PeakFilePath.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,4 @@ INSTANTIATE_TEST_SUITE_P (
         PeakPathCase{"noFolder", "REC1.UGG", "PEA1.EGG"},
         PeakPathCase{"recThenUggOverlap", "/a/XREC.UGGREC", "/a/XPEA.EGGPEA"},
         PeakPathCase{"folderOnly", "/REC/", "/REC/"}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());

@@ -1,4 +1,5 @@
-#include "audio/SampleRateRatio.h"
+#include "audio/streams/SampleRateRatio.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                               RatioCase{"ratesAreTakenInWholeHertz", 48000.2, 44099.9, 96000, 88200, 96000},
                               RatioCase{"noFileRateGivesNothing", 0.0, 44100.0, 96000, 0, 0},
                               RatioCase{"noDeliveredRateGivesNothing", 48000.0, 0.0, 96000, 0, 0}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (SampleRateRatio, TellsTheResamplerItsExactSpeed)
 {

@@ -1,6 +1,7 @@
-#include "audio/UggCodec.h"
-#include "support/UggTestData.h"
-#include "support/UggTestEncoder.h"
+#include "audio/formats/UggCodec.h"
+#include "support/CaseName.h"
+#include "support/fixtures/UggTestData.h"
+#include "support/fixtures/UggTestEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +150,7 @@ TEST_P (UggPrimitive, MatchesKnownAnswer)
     EXPECT_EQ (GetParam().compute(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (KnownAnswers,
-                          UggPrimitive,
-                          ::testing::ValuesIn (primitiveCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (KnownAnswers, UggPrimitive, ::testing::ValuesIn (primitiveCases), CaseName());
 
 TEST (UggPrimitives, NormMatchesTheDoublingLoop)
 {
@@ -194,12 +192,14 @@ INSTANTIATE_TEST_SUITE_P (Packets,
                                              LengthCase{"FrameStartOnlyLoneCode", 4, 2, 1},
                                              LengthCase{"FrameStartOnly", 4, 0, 2},
                                              LengthCase{"TooShortForAFrameStart", 3, 0, 0},
+                                             LengthCase{"OneByte", 1, 0, 0},
+                                             LengthCase{"SecondFrameOfOneByte", 106, 0, 204},
                                              LengthCase{"TwoFrames", 210, 0, 408},
                                              LengthCase{"TwoFramesLoneLastCode", 210, 2, 407},
                                              LengthCase{"SecondFrameStartCut", 108, 0, 204},
                                              LengthCase{"SecondFramePartial", 109, 0, 206},
                                              LengthCase{"LargestPacket", 255 * 255, 0, 126330}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UggCodec, UnpreparedStateDecodesNothing)
 {
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P (StepBytes,
                                              ResyncCase{"TwoBelow", 127, true},
                                              ResyncCase{"TwoAbove", 131, true},
                                              ResyncCase{"FarAway", 0x20, true}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UggCodec, FrameCounterCyclesThroughFourteenFramesAndRestarts)
 {
@@ -404,7 +404,10 @@ TEST_P (UggGolden, MatchesTheIndependentModelSampleForSample)
         ASSERT_EQ (decoded[i], vector.samples[i]) << "sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (Vectors, UggGolden, ::testing::Values ("tone", "noise", "resync"));
+INSTANTIATE_TEST_SUITE_P (Vectors,
+                          UggGolden,
+                          ::testing::Values ("tone", "noise", "resync"),
+                          [] (const auto& info) { return std::string (info.param); });
 
 TEST_F (UggCodec, TestEncoderRoundTripTracksASine)
 {

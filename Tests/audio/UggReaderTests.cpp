@@ -1,6 +1,7 @@
-#include "audio/UGGEncoderAudioFormatReader.h"
-#include "support/UggFileWriter.h"
-#include "support/UggTestData.h"
+#include "audio/formats/UGGEncoderAudioFormatReader.h"
+#include "support/CaseName.h"
+#include "support/fixtures/UggFileWriter.h"
+#include "support/fixtures/UggTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -197,8 +198,10 @@ INSTANTIATE_TEST_SUITE_P (Forms,
                                              FormCase{"PcmLongTagRawAt5", Header::pcmLongTag, 5, 48000, 1, false, 0},
                                              FormCase{"PcmShortTagInPage", Header::pcmShortTag, -1, 44100, 2, false, 0},
                                              FormCase{
-                                                 "PcmStartOffset", Header::pcmLongTag, -1, 48000, 1, false, 123456}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                                                 "PcmStartOffset", Header::pcmLongTag, -1, 48000, 1, false, 123456},
+                                             FormCase{"PcmHighestRate", Header::pcmLongTag, -1, 768000, 1, false, 0},
+                                             FormCase{"CodecHighestRate", Header::codec, -1, 768000, 1, false, 0}),
+                          CaseName());
 
 TEST_F (UggReader, CodecStartOffsetIsTheFirstGranuleLessSeventeenFrames)
 {
@@ -286,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P (Positions,
                                              SeekCase{"AFewPagesFromThere", 30, 1234, 30000},
                                              SeekCase{"MidStream", 34, 17, 8000},
                                              SeekCase{"UpToTheEnd", 39, 3000, 468}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (UggReader, OnlyAJumpDecodesThePagesBeforeIt)
 {
@@ -430,7 +433,6 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
          },
          3 * 3468},
         {"GranuleBeyondSignedRange", [] (auto& r) { r.pages.back().granule = 1ull << 63; }, 0},
-        {"HugeLength", [] (auto& r) { r.pages.back().granule = 1ull << 62; }, (juce::int64) 1 << 62},
         {"MaximalPacketWithAHugeGap",
          [] (auto& r)
          {
@@ -440,7 +442,6 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
              r.pages[3].granule = 1ull << 40;
          },
          -1},
-        {"LengthAtTheTopOfTheRange", [] (auto& r) { r.pages.back().granule = INT64_MAX; }, INT64_MAX},
         {"JunkBetweenPages", [] (auto& r) { r.pages[2].body.append ("OggSOggS\0\0\0junk", 16); }, 3 * 3468},
         {"GranulesGoingBackwards", [] (auto& r) { r.pages[3].granule = 0; }, 3 * 3468},
     };
@@ -470,6 +471,99 @@ TEST_F (UggReader, HostilePagesGiveBoundedResults)
             EXPECT_EQ (std::count (samples.begin(), samples.end(), garbage), 0) << start;
         }
     }
+}
+
+namespace
+{
+struct ClaimCase
+{
+    const char* name;
+    bool pcm;
+    std::uint64_t lastGranule;
+    bool believed; // the pages before the last can hold what it claims
+};
+
+void PrintTo (const ClaimCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UggReaderClaims : public UggReader, public ::testing::WithParamInterface<ClaimCase>
+{
+};
+} // namespace
+
+// A damaged last page can claim any length. The pages before it stand for at most 255 frames of
+// 204 samples in 282 bytes (a header and a full lacing table), or for PCM a page of 1360 samples
+// in a plain 27-byte header: a claim beyond that counts only what they can hold.
+TEST_P (UggReaderClaims, ALengthThePagesCannotHoldCountsOnlyWhatTheyCan)
+{
+    const auto& c = GetParam();
+    auto recording = c.pcm ? pcm (1360 * 3) : codec (3 * 3468);
+    recording.pages.back().granule = c.lastGranule;
+    auto reader = write (recording);
+    ASSERT_TRUE (reader->valid);
+    const auto sound = (juce::int64) recording.expected.size();
+
+    if (c.believed)
+    {
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) c.lastGranule);
+    }
+    else
+    {
+        const auto bytes = (double) temp.getFile().getSize();
+        const auto densest = c.pcm ? 1360.0 / 27.0 : 255.0 * 204.0 / 282.0;
+        EXPECT_GE (reader->lengthInSamples, sound);
+        EXPECT_LE (reader->lengthInSamples, (juce::int64) (bytes * densest) + (c.pcm ? 1360 : 52020));
+    }
+
+    // The sound is all there, and what follows it up to the end is silence.
+    EXPECT_EQ (readRange (*reader, 100, 1000), slice (recording.expected, 100, 1000));
+    EXPECT_EQ (readRange (*reader, reader->lengthInSamples - 1000, 1000), std::vector<int> (1000, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Lengths,
+    UggReaderClaims,
+    ::testing::Values (ClaimCase{"CodecGapItsPagesCanHold", false, 3 * 3468 + 20000, true},
+                       ClaimCase{"CodecHugeLength", false, 1ull << 62, false},
+                       ClaimCase{"CodecAHundredTrillionSeconds", false, 100000000000000ull * 48000, false},
+                       ClaimCase{"CodecLengthAtTheTopOfTheRange", false, INT64_MAX, false},
+                       ClaimCase{"PcmHugeLength", true, 1ull << 62, false},
+                       ClaimCase{"PcmLargestGranule", true, UINT64_MAX, false}),
+    CaseName());
+
+// A damaged file can hold two pages with one sequence number. A read in page 35 records page 36;
+// decoding page 35 first decodes the pages before it, and the search for those meets the other
+// page with page 36's number, which lies before page 35 and claims to start 50 samples before the
+// read. The read must go on with the pages it checked, writing only the samples it was asked for.
+TEST_F (UggReader, APageRecordedAnewWhileDecodingDoesNotMoveTheRead)
+{
+    auto recording = longCodec();
+    const auto start = (juce::int64) 35 * pageSamples + 1700;
+    auto impostor = recording.pages[36]; // sound page 35, so that its body decodes
+    impostor.sequence = recording.pages[37].sequence;
+    impostor.granule = (std::uint64_t) (start - 50 + pageSamples);
+    recording.pages.insert (recording.pages.begin() + 36, impostor);
+    auto reader = write (recording);
+    ASSERT_EQ (reader->lengthInSamples, 40 * pageSamples);
+
+    constexpr int count = 1000, guard = 256;
+    std::vector<int> buffer (guard + count + guard, garbage);
+    int* channels[] = {buffer.data() + guard};
+    EXPECT_TRUE (reader->read (channels, 1, start, count, false));
+
+    const std::vector<int> before (buffer.begin(), buffer.begin() + guard), after (buffer.end() - guard, buffer.end());
+    EXPECT_EQ (before, std::vector<int> (guard, garbage));
+    EXPECT_EQ (after, std::vector<int> (guard, garbage));
+
+    double largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max (
+            largest,
+            std::abs ((double) buffer[(size_t) (guard + i)] - longCodec().expected[(size_t) start + (size_t) i]) /
+                fullScale);
+    EXPECT_LE (largest, seekTolerance);
 }
 
 // A serial number that spells "OggS" puts a false page inside every page header. Searching back
@@ -530,6 +624,9 @@ INSTANTIATE_TEST_SUITE_P (
         InvalidCase{"CodecNoChannels", [] { return pageWithHeader (headerOf (Header::codec, 48000, 0)); }},
         InvalidCase{"PcmRateZero", [] { return pageWithHeader (headerOf (Header::pcmShortTag, 0, 1)); }},
         InvalidCase{"PcmNoChannels", [] { return pageWithHeader (headerOf (Header::pcmLongTag, 48000, 0)); }},
+        InvalidCase{"CodecRateBeyondAudio", [] { return pageWithHeader (headerOf (Header::codec, 768001, 1)); }},
+        InvalidCase{"PcmRateOfADamagedHeader",
+                    [] { return pageWithHeader (headerOf (Header::pcmShortTag, 2683419520u, 1)); }},
         InvalidCase{"RawHeaderBeyondTheSearch",
                     []
                     {
@@ -554,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P (
                         bytes.setSize (100, true);
                         return bytes;
                     }}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (UggReader, HeaderWithoutPagesIsValidButEmpty)
 {

@@ -1,12 +1,13 @@
-#include "audio/EGGEncoderAudioFormat.h"
-#include "audio/MarkerList.h"
-#include "audio/PeakFilePath.h"
-#include "audio/UGGEncoderAudioFormat.h"
-#include "audio/ZelkCorvaneContents.h"
-#include "support/EggFileWriter.h"
-#include "support/FakeFileCreationTime.h"
+#include "audio/formats/EGGEncoderAudioFormat.h"
+#include "audio/formats/UGGEncoderAudioFormat.h"
+#include "audio/library/MarkerList.h"
+#include "audio/library/PeakFilePath.h"
+#include "audio/library/ZelkCorvaneContents.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/UggFileWriter.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/UggFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P (
                                   {"REC00002", "REC00001"}},
                        FolderCase{"otherNamesWithPeaks", "drive", {"TAKE.UGG"}, {}, {}, {}, {"TAKE"}},
                        FolderCase{"empty", "drive", {}, {}, {}, {}, {}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 namespace
 {
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P (Recordings,
                           ::testing::Values (RecordingCase{"compressed", true, 48000, 3468 * 2, 0.1445f},
                                              RecordingCase{"uncompressed", false, 48000, 1360 * 3, 0.085f},
                                              RecordingCase{"uncompressedAt24k", false, 24000, 1360 * 3, 0.17f}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ContentsTest, AFolderOfRecordingsIsListedWithWhatTheListAndTheWaveformViewShow)
 {
@@ -379,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P (Folders,
                           ::testing::Values (EmptyCase{"emptyText", ""},
                                              EmptyCase{"missing", "missing"},
                                              EmptyCase{"noFiles", "drive"}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (ContentsTest, AFolderWithFilesButNoRecordingsLoadsThenPostsNothing)
 {

@@ -1,4 +1,5 @@
 #include "device/BulkTransfer.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P (
                        CreditCase{"unitCountersRunningBackwardsAreIgnored", 'C', 4000, 4001, 0, 4001, std::nullopt},
                        CreditCase{"unitHoldingFifteenThousandIsIgnored", 'C', 15000, 0, 0, 0, std::nullopt},
                        CreditCase{"unitHoldingJustUnderTheWindow", 'C', 14999, 0, 0, 0, 14000u}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());

@@ -1,4 +1,5 @@
 #include "device/FirmwareVersion.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@ namespace
 {
 struct OrderCase
 {
+    const char* name;
     FirmwareVersion a;
     FirmwareVersion b;
     bool aBelowB;
@@ -27,17 +29,19 @@ TEST_P (FirmwareVersionOrder, ComparesAsOneNumber)
 
 INSTANTIATE_TEST_SUITE_P (Versions,
                           FirmwareVersionOrder,
-                          ::testing::Values (OrderCase{{1, 6, 7}, {1, 6, 8}, true, false},
-                                             OrderCase{{1, 6, 8}, {1, 6, 8}, false, true},
-                                             OrderCase{{1, 6, 8}, {1, 7, 0}, true, false},
-                                             OrderCase{{1, 7, 0}, {2, 0, 0}, true, false},
-                                             OrderCase{{1, 255, 255}, {2, 0, 0}, true, false},
-                                             OrderCase{{2, 0, 0}, {1, 9, 9}, false, false},
+                          ::testing::Values (OrderCase{"patchBelow", {1, 6, 7}, {1, 6, 8}, true, false},
+                                             OrderCase{"same", {1, 6, 8}, {1, 6, 8}, false, true},
+                                             OrderCase{"minorBelow", {1, 6, 8}, {1, 7, 0}, true, false},
+                                             OrderCase{"majorBelow", {1, 7, 0}, {2, 0, 0}, true, false},
+                                             OrderCase{
+                                                 "highestMinorBelowNextMajor", {1, 255, 255}, {2, 0, 0}, true, false},
+                                             OrderCase{"majorAbove", {2, 0, 0}, {1, 9, 9}, false, false},
                                              // an unread version is below nothing, not even the highest real one
-                                             OrderCase{{}, {254, 255, 255}, false, false},
-                                             OrderCase{{}, {1, 6, 8}, false, false},
-                                             OrderCase{{1, 6, 8}, {}, true, false},
-                                             OrderCase{{}, {}, false, true}));
+                                             OrderCase{"unreadNotBelowTheHighest", {}, {254, 255, 255}, false, false},
+                                             OrderCase{"unreadNotBelowTheMinimum", {}, {1, 6, 8}, false, false},
+                                             OrderCase{"belowUnread", {1, 6, 8}, {}, true, false},
+                                             OrderCase{"bothUnread", {}, {}, false, true}),
+                          CaseName());
 
 TEST (FirmwareVersion, DefaultMeansUnknown)
 {

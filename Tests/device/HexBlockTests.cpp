@@ -1,4 +1,5 @@
 #include "device/HexBlock.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P (
                        BlockCase{"pageFrontKeepsTheImagesOwnBytes",
                                  ":0400000001020304F2\n:01001000B13E",
                                  {{0, 0, 0, 4, {1, 2, 3, 4}}, {0, 0, 0, 0x11, withFront (12, {0xB1}, {1, 2, 3, 4})}}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (HexBlocks, ANullStreamGivesNoBlocks)
 {

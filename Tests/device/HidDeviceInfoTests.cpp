@@ -1,4 +1,5 @@
 #include "device/HidDeviceInfo.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@ namespace
 {
 struct IdCase
 {
+    const char* name;
     juce::uint16 vendorId;
     juce::uint16 productId;
     const char* serialUtf8;
@@ -31,10 +33,11 @@ TEST_P (HidDeviceId, IsTheLowHalfOfFnv1aOfVendorProductAndSerial)
 
 INSTANTIATE_TEST_SUITE_P (Ids,
                           HidDeviceId,
-                          ::testing::Values (IdCase{4660, 30, "1A2B3C4D", 1697793690},
-                                             IdCase{4660, 31, "1A2B3C4D", -1080031845},
-                                             IdCase{4660, 30, "", -1150522150},
-                                             IdCase{0x1209, 30, "", 558580796},
-                                             IdCase{0x1209, 31, "Z\xc3\xbcrich-7", 1403710176},
-                                             IdCase{0, 0, "", -1903422035}));
+                          ::testing::Values (IdCase{"withSerial", 4660, 30, "1A2B3C4D", 1697793690},
+                                             IdCase{"otherProduct", 4660, 31, "1A2B3C4D", -1080031845},
+                                             IdCase{"withoutSerial", 4660, 30, "", -1150522150},
+                                             IdCase{"makersVendorWithoutSerial", 0x1209, 30, "", 558580796},
+                                             IdCase{"serialBeyondAscii", 0x1209, 31, "Z\xc3\xbcrich-7", 1403710176},
+                                             IdCase{"allZero", 0, 0, "", -1903422035}),
+                          CaseName());
 } // namespace

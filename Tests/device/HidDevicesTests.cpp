@@ -1,7 +1,8 @@
 #include "device/HidDevices.h"
 #include "device/KnownDevice.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedHidRig.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P (Serials,
                           HidSharedId,
                           ::testing::Values (SharedIdCase{"equal", "SAME", "SAME", false},
                                              SharedIdCase{"unreadable", "ONE", "TWO", true}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST_F (HidDevicesTest, ANodeTakenOverByAnotherUnitBetweenRescansIsAChange)
 {
@@ -435,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P (
         ReplyCase{"silent", makeFaults ([] (auto& f) { f.noReply = true; }), 250, false, 250 + 2000 + 1},
         ReplyCase{"silentLong", makeFaults ([] (auto& f) { f.noReply = true; }), 4000, false, 4000 + 2000 + 1},
         ReplyCase{"wrongCommand", makeFaults ([] (auto& f) { f.wrongFirstByte = true; }), 250, false, 250 + 2000 + 1}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (HidDevicesTest, WaitForReplyOnAUnitThatIsNotOpenFailsAfterTheTimeOut)
 {

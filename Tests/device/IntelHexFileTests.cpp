@@ -1,4 +1,5 @@
 #include "device/IntelHexFile.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P (
                    {"1 Error: Start Linear Address @ line 1 not 4 bytes as required."}},
         DecodeCase{"unknownRecordType", ":00000006FA", {}, {}, {"1 Error: Unknown Intel HEX record @ line 1"}},
         DecodeCase{"emptyText", "", {}, {}, {}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (IntelHexFile, KeepsTheStartAddressesAndTheEndOfFile)
 {

@@ -1,4 +1,5 @@
 #include "device/KnownDevice.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LookupCase{"otherProduct", makerVendorId, 0x1D, false, "", {}},
                        LookupCase{"noBootLoaderRow", makerVendorId, 0xFFFF, false, "", {}},
                        LookupCase{"otherVendor", (juce::uint16) (makerVendorId + 1), 0x1E, false, "", {}}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (KnownDeviceTest, SupportedRowsFollowTheGivenOrderAndDropUnknownIds)
 {

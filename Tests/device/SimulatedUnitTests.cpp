@@ -1,5 +1,5 @@
 #include "device/KnownDevice.h"
-#include "support/SimulatedHidRig.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #include "device/FirmwareImages.h"
 #include "device/KnownDevice.h"
 #include "device/VEL2FirmwareUpdater.h"
-#include "support/FirmwareUpdateRig.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
-#include "support/SimulatedFirmware.h"
-#include "support/SimulatedHidRig.h"
+#include "support/simulator/FirmwareUpdateRig.h"
+#include "support/simulator/SimulatedFirmware.h"
+#include "support/simulator/SimulatedHidRig.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -476,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P (
         FaultCase{"refusedRestart", with ([] (Faults& f) { f.refused = {'7'}; }), State::Failed, 1, '7', 1},
         // A unit that only ever answers offsets ends the upload when less than a chunk is left.
         FaultCase{"otaWithoutStatus", with ([] (Faults& f) { f.otaFinalStatus = 0; }), State::Done, 1, 'Z', 1}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST_F (FirmwareUpdate, OtaFailuresAreCountedAcrossReboots)
 {
@@ -595,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P (Images,
                                              ArchiveCase{"emptyMainImage",
                                                          {{"OlvinFp-no-nrf_v0020.spihex", ":00000001FF"},
                                                           {"nRF52Fp_v0020.hex", ":0100000055AA\n:00000001FF"}}}),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          CaseName());
 
 TEST (FirmwareUpdater, OpensImagesByTheirNamePartsAndMakesAnEmptyPrivateFolder)
 {

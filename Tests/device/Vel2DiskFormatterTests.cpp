@@ -1,5 +1,6 @@
 #include "device/Vel2DiskFormatter.h"
-#include "support/SimulatedJobRig.h"
+#include "support/CaseName.h"
+#include "support/simulator/SimulatedJobRig.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ States join (std::initializer_list<States> parts)
 
 struct FormatCase
 {
-    const char* label;
+    const char* name;
     SimulatedUnit::Settings unit;
     Behaviour behaviour;
     States steps; // the state after each step
@@ -144,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P (
                    {State::Format, State::Failed, State::Idle},
                    State::Failed,
                    1}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (Vel2DiskFormatter, CanBeStartedAgainAfterItFinished)
 {

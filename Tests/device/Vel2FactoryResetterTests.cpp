@@ -1,7 +1,8 @@
 #include "device/Vel2FactoryResetter.h"
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
-#include "support/SimulatedJobRig.h"
+#include "support/CaseName.h"
+#include "support/simulator/SimulatedJobRig.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ struct Resetter
 
 struct KindCase
 {
-    const char* label;
+    const char* name;
     SimulatedUnit::Settings unit;
     const std::vector<Sent>* reports;
 };
@@ -146,10 +147,7 @@ TEST_P (Vel2FactoryResetterKinds, SendTheirFactoryListInOrderWithProgress)
     EXPECT_EQ (test.rig.unit.getNumOpenConnections(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Units,
-                          Vel2FactoryResetterKinds,
-                          kindCases,
-                          [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Units, Vel2FactoryResetterKinds, kindCases, CaseName());
 
 TEST (Vel2FactoryResetter, LeavesTheUnitWithItsFactorySettings)
 {
@@ -200,10 +198,7 @@ TEST_P (Vel2FactoryResetterSilence, FailsOnTheFirstUnansweredCommand)
     EXPECT_EQ (test.rig.job.hidId.get(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Units,
-                          Vel2FactoryResetterSilence,
-                          kindCases,
-                          [] (const auto& info) { return std::string (info.param.label); });
+INSTANTIATE_TEST_SUITE_P (Units, Vel2FactoryResetterSilence, kindCases, CaseName());
 
 TEST (Vel2FactoryResetter, AUnitAbsentAtTheChoiceOfItsIdGetsTheListOfItsOwnKind)
 {

@@ -1,9 +1,9 @@
 #include "device/Vel2Rx.h"
 #include "support/MessagePump.h"
 #include "support/PostedCalls.h"
-#include "support/SimulatedHidBackend.h"
-#include "support/SimulatedHidRig.h"
-#include "support/SimulatedParameters.h"
+#include "support/simulator/SimulatedHidBackend.h"
+#include "support/simulator/SimulatedHidRig.h"
+#include "support/simulator/SimulatedParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "device/Vel2Rx.h"
-#include "support/SimulatedDeviceRig.h"
+#include "support/CaseName.h"
+#include "support/simulator/SimulatedDeviceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ namespace
 {
 struct PolledGainCase
 {
-    const char* label;
+    const char* name;
     Bytes onUnit;
     Mode mode;
     Coarse coarse;
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P (Gains,
                               PolledGainCase{"coarseHigh", {0, 2}, Mode::Coarse, Coarse::High, Fine (10)},
                               // A mode the program does not know is stored; neither gain takes the level.
                               PolledGainCase{"unknownMode", {5, 3}, Mode (5), Coarse::Low, Fine (10)}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST_F (Receiver, APollWhoseGainReadFailsStillAppliesBatteryAndClock)
 {
@@ -188,4 +189,4 @@ INSTANTIATE_TEST_SUITE_P (
                        SettingCase{"safetyChannel", [] (Vel2Rx& d) { d.safetyChannel.set (1); }, {{7, {1}}}},
                        SettingCase{"markerButton", [] (Vel2Rx& d) { d.markerButton.set (1); }, {{10, {1}}}},
                        SettingCase{"fineGain", [] (Vel2Rx& d) { d.outputFineGain.set (Fine (9)); }, {{5, {1, 9}}}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());

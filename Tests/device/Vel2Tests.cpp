@@ -1,6 +1,7 @@
 #include "device/Vel2Rx.h"
 #include "device/Vel2Tx.h"
-#include "support/SimulatedDeviceRig.h"
+#include "support/CaseName.h"
+#include "support/simulator/SimulatedDeviceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ Bytes repeated (int count, juce::uint8 byte)
 
 struct NameCase
 {
-    const char* label;
+    const char* name;
     Bytes onUnit;
     juce::String expected;
     bool writtenBack; // when the object held another name before the refresh
@@ -77,14 +78,14 @@ INSTANTIATE_TEST_SUITE_P (
                        // Taken whole, but too long to be sent back.
                        NameCase{"noZeroIn25", ascii ("ABCDEFGHIJKLMNOPQRSTUVWXY"), "ABCDEFGHIJKLMNOPQRSTUVWXY", false},
                        NameCase{"empty", nameBytes ({}), "", true}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 namespace
 {
 struct NameWriteCase
 {
-    const char* label;
-    juce::String name;
+    const char* name;
+    juce::String unitName;
     bool sent;
 };
 
@@ -100,14 +101,14 @@ TEST_P (Vel2NameWriting, SendsNamesShorterThan25Utf8Bytes)
     rx.adopt();
     rx.clearLog();
 
-    rx.device.name.set (c.name);
+    rx.device.name.set (c.unitName);
 
-    EXPECT_EQ (rx.device.name.get(), c.name); // kept either way
+    EXPECT_EQ (rx.device.name.get(), c.unitName); // kept either way
     const auto writes = rx.parameters.getWrites (Vel2::Param::name);
 
     if (c.sent)
     {
-        Bytes expected (c.name.toRawUTF8(), c.name.toRawUTF8() + c.name.getNumBytesAsUTF8());
+        Bytes expected (c.unitName.toRawUTF8(), c.unitName.toRawUTF8() + c.unitName.getNumBytesAsUTF8());
         expected.resize (Vel2::maxValueSize, 0);
         ASSERT_EQ (writes.size(), 1u);
         EXPECT_EQ (writes[0].value, expected);
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P (
                 "a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"),
             false},
         NameWriteCase{"empty", "", true}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (Vel2Clock, APolledClockIsAppliedWithoutBeingSentBack)
 {
@@ -161,7 +162,7 @@ namespace
 {
 struct FailedPollCase
 {
-    const char* label;
+    const char* name;
     juce::uint8 refused;
 };
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P (Polls,
                           Vel2FailedPoll,
                           ::testing::Values (FailedPollCase{"battery", Vel2::Param::battery},
                                              FailedPollCase{"clock", Vel2::Param::clock}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 namespace
 {
@@ -211,7 +212,7 @@ enum class UnitState
 
 struct TransferCase
 {
-    const char* label;
+    const char* name;
     UnitState state;
     bool isSet;
     bool succeeds;
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P (Units,
                                              TransferCase{"getWriteFails", UnitState::writeFails, false, false, 0, 0},
                                              TransferCase{"setUnplugged", UnitState::unplugged, true, false, 0, 0},
                                              TransferCase{"getUnplugged", UnitState::unplugged, false, false, 0, 0}),
-                          [] (const auto& info) { return std::string (info.param.label); });
+                          CaseName());
 
 TEST (Vel2Transfers, ARefreshAfterTheUnitLeftDoesNotHoldTheMessageThread)
 {
@@ -307,7 +308,7 @@ namespace
 {
 struct KindCase
 {
-    const char* label;
+    const char* name;
     SimulatedUnit::Settings settings;
     Vel2::DeviceKind expected;
 };
@@ -349,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P (
     Vel2Kinds,
     ::testing::Values (KindCase{"receiver", SimulatedUnit::receiver(), Vel2::DeviceKind::Receiver},
                        KindCase{"transmitter", SimulatedUnit::transmitter(), Vel2::DeviceKind::Transmitter}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST (Vel2Kinds, AnIdTheTransportDoesNotKnowIsNone)
 {

@@ -1,5 +1,6 @@
 #include "device/Vel2Tx.h"
-#include "support/SimulatedDeviceRig.h"
+#include "support/CaseName.h"
+#include "support/simulator/SimulatedDeviceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ namespace
 {
 struct AlwaysRecordCase
 {
-    const char* label;
+    const char* name;
     juce::uint8 alwaysRecord;
     bool changeRecording; // else uncompressed recording
     Writes expected;
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P (
                          1},
         AlwaysRecordCase{"recordingWhileOff", 0, true, {{Param::recording, {0}}}, 0},
         AlwaysRecordCase{"uncompressedWhileOff", 0, false, {{Param::uncompressedRecording, {0}}}, 0}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());
 
 TEST_F (Transmitter, SwitchingAlwaysRecordOnTurnsRecordingAndUncompressedOn)
 {
@@ -180,4 +181,4 @@ INSTANTIATE_TEST_SUITE_P (
         SettingCase{"alwaysRecordOff", [] (Vel2Tx& d) { d.alwaysRecord.set (0); }, {{Param::alwaysRecord, {0}}}},
         SettingCase{"markerButtonOff", [] (Vel2Tx& d) { d.markerButton.set (0); }, {{Param::markerButton, {0}}}},
         SettingCase{"clock", [] (Vel2Tx& d) { d.clock.set (0x01020304u); }, {{Param::clock, {4, 3, 2, 1}}}}),
-    [] (const auto& info) { return std::string (info.param.label); });
+    CaseName());

@@ -1,17 +1,17 @@
 #include "device/Vel2Tx.h"
 #include "device/ZelkCorvaneSession.h"
-#include "support/FakeVolumeFinder.h"
+#include "support/CaseName.h"
 #include "support/PostedCalls.h"
-#include "support/SimulatedFirmware.h"
-#include "support/SimulatedHidRig.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedStorage.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/simulator/BusyPoller.h"
+#include "support/simulator/SimulatedFirmware.h"
+#include "support/simulator/SimulatedHidRig.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedStorage.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -251,31 +251,11 @@ TEST (ZelkCorvaneSession, APollCannotSwallowTheFirmwareQueryReplies)
 
     // The unit's own device object polls without pause while the session repeats the firmware
     // test: a poll that read the query's reply would drop it and make the unit look broken.
-    auto* device = s.slotOf (tx).device.get();
-    SimulatedUnit::Faults faults;
-    faults.replyDelayMs = 5; // both sides are then reading while a reply is on its way
-    tx.setFaults (faults);
-    std::atomic<bool> stop{false};
-    std::atomic<int> polls{0};
-    std::thread poller (
-        [&]
-        {
-            while (!stop)
-            {
-                device->poll();
-                ++polls;
-            }
-        });
+    {
+        BusyPoller poller (*s.slotOf (tx).device, tx);
+        BusyPoller::repeatFor300ms ([&] { s.session->scanDevices(); });
+    }
 
-    while (polls == 0)
-        std::this_thread::yield();
-
-    const auto end = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < end)
-        s.session->scanDevices();
-
-    stop = true;
-    poller.join();
     deliverPostedCalls();
     EXPECT_EQ (s.updateRequired, 0);
 }
@@ -400,6 +380,11 @@ MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, co
             storage.driveDelayMs = c.driveDelayMs;
         });
 
+    // The transport's own rescans, on the same clock: started first, each comes before the tick
+    // of the request at the same moment.
+    auto rescans = s.rig.clock.createTicker ([&] { s.rig.devices.rescan(); });
+    rescans->start (500);
+
     auto& slot = s.slotOf (tx);
     slot.massStorageState.set (MassStorageState::Mounted);
 
@@ -407,8 +392,6 @@ MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, co
     for (int t = 500; t <= 20000 && s.session->isWaitingForDrive (0); t += 500)
     {
         s.rig.clock.advance (500);
-        s.rig.devices.rescan(); // the transport's own 250 ms rescans
-        s.session->timerCallback (0);
 
         if (seen.driveFoundAt < 0 && slot.drivePath.get().isNotEmpty())
             seen.driveFoundAt = t;
@@ -470,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P (
         MountCase{"foundWhileTheUnitIsAway", "1A2B3C4D", 1500, 1000, {1000, -1, -1, 1500}, true},
         // Away for 2.5 s, drive at 3 s: seen again at 2.5 s, searched from 4.5 s.
         MountCase{"backAfterASwitch", "1A2B3C4D", 2500, 3000, {4500, -1, -1, 4500}, true}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    CaseName());
 
 TEST (ZelkCorvaneSession, AFormattedTransmitterIsAskedForItsDriveAgain)
 {

@@ -2,7 +2,7 @@
 
 #include "app/ApplicationSettings.h"
 #include "device/Vel2.h"
-#include "support/DriveRecording.h"
+#include "support/fixtures/DriveRecording.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,11 +2,16 @@
 
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
+#include "app/MainWindow.h"
 #include "simulated/ScenarioSetUp.h"
 #include "simulated/ScreenQuery.h"
 #include "simulated/WindowSnapshot.h"
-#include "support/SimulatedUnit.h"
+#include "support/FindChild.h"
+#include "support/simulator/SimulatedUnit.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 
 namespace
 {
@@ -19,6 +24,17 @@ MainComponent* findMainComponent()
         if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
             if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
                 return main;
+
+    return nullptr;
+}
+
+/** The program's main window; null before it shows. */
+ZelkCorvaneApplication::MainWindow* findMainWindow()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* window =
+                dynamic_cast<ZelkCorvaneApplication::MainWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            return window;
 
     return nullptr;
 }
@@ -65,7 +81,9 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"expect", &ScenarioRunner::expectShown},
                                                           {"waitFor", &ScenarioRunner::waitFor},
                                                           {"expectFile", &ScenarioRunner::expectFile},
-                                                          {"screenshot", &ScenarioRunner::screenshot}};
+                                                          {"screenshot", &ScenarioRunner::screenshot},
+                                                          {"menu", &ScenarioRunner::chooseMenuItem},
+                                                          {"press", &ScenarioRunner::pressDialogButton}};
     return functions;
 }
 
@@ -381,4 +399,48 @@ juce::Result ScenarioRunner::screenshot (const juce::var& arguments)
     return WindowSnapshot::writePng (WindowSnapshot::captureShowingWindows(), file)
                ? juce::Result::ok()
                : juce::Result::fail ("cannot write " + file.getFullPathName());
+}
+
+juce::Result ScenarioRunner::chooseMenuItem (const juce::var& arguments)
+{
+    auto* window = findMainWindow();
+
+    if (window == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    if (!arguments["item"].isInt())
+        return juce::Result::fail ("expected \"item\": the menu item's number");
+
+    window->getMenu().menuItemSelected ((int) arguments["item"], 0);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::pressDialogButton (const juce::var& arguments)
+{
+    auto* main = findMainComponent();
+
+    if (main == nullptr)
+        return juce::Result::fail ("the main window is not showing");
+
+    const auto id = arguments["button"].toString();
+
+    for (juce::Component* dialog : {static_cast<juce::Component*> (&main->getFirmwareUpdateWindow().getContent()),
+                                    static_cast<juce::Component*> (&main->getFactoryResetWindow().getContent())})
+    {
+        try
+        {
+            auto& button = findChild<juce::Button> (*dialog, id);
+
+            if (dialog->isShowing() && isShownWithin (*dialog, button))
+            {
+                button.triggerClick();
+                return juce::Result::ok();
+            }
+        }
+        catch (const std::out_of_range&)
+        {
+        }
+    }
+
+    return juce::Result::fail ("no dialog shows the button \"" + id + "\"");
 }

@@ -64,6 +64,8 @@ private:
     juce::Result exportRecording (const juce::var& arguments);
     juce::Result select (const juce::var& arguments);
     juce::Result selectRecording (const juce::var& arguments);
+    juce::Result chooseMenuItem (const juce::var& arguments);
+    juce::Result pressDialogButton (const juce::var& arguments);
     juce::Result showSettings (const juce::var& arguments);
 
     // A user's actions and checks: real input through the X server, and what the windows show.

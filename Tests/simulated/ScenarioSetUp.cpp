@@ -1,10 +1,10 @@
 #include "simulated/ScenarioSetUp.h"
 
-#include "support/FakeFileCreationTime.h"
-#include "support/FakeVolumeFinder.h"
-#include "support/SimulatedHidBackend.h"
-#include "support/SimulatedParameters.h"
-#include "support/SimulatedStorage.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/simulator/SimulatedHidBackend.h"
+#include "support/simulator/SimulatedParameters.h"
+#include "support/simulator/SimulatedStorage.h"
 
 namespace ScenarioSetUp
 {

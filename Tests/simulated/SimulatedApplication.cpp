@@ -4,11 +4,11 @@
 #include "simulated/ScenarioRunner.h"
 #include "simulated/ScenarioSetUp.h"
 #include "simulated/WindowSnapshot.h"
-#include "support/FakeFileCreationTime.h"
-#include "support/FakeOutputDeviceList.h"
-#include "support/FakeVolumeFinder.h"
-#include "support/NullAudioDeviceType.h"
-#include "support/SimulatedHidBackend.h"
+#include "support/fakes/FakeFileCreationTime.h"
+#include "support/fakes/FakeOutputDeviceList.h"
+#include "support/fakes/FakeVolumeFinder.h"
+#include "support/fakes/NullAudioDeviceType.h"
+#include "support/simulator/SimulatedHidBackend.h"
 
 #include <iostream>
 

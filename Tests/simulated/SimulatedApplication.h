@@ -2,7 +2,7 @@
 
 #include "app/ZelkCorvaneApplication.h"
 #include "simulated/Scenario.h"
-#include "support/TestWavFile.h"
+#include "support/fixtures/TestWavFile.h"
 
 #include <map>
 #include <memory>

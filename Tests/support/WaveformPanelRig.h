@@ -2,9 +2,9 @@
 
 // Uses the waveform panel: include it only from the app tests and the benchmarks, which link zc_app.
 
-#include "audio/AudioExporter.h"
-#include "audio/FilePlayer.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/library/ZelkCorvaneContents.h"
+#include "audio/playback/FilePlayer.h"
 #include "ui/waveform/Markers.h"
 #include "ui/waveform/WaveformPanel.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Fonts.h"
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "ui/widgets/TimeTexts.h"
 
 namespace

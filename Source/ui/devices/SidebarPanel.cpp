@@ -1,7 +1,7 @@
 #include "ui/devices/SidebarPanel.h"
 
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "device/ZelkCorvaneSession.h"
 #include "ui/widgets/ReadOnlyText.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/Fonts.h"
 #include "app/Palette.h"
-#include "audio/AudioExporter.h"
-#include "audio/FilePlayer.h"
+#include "audio/export/AudioExporter.h"
+#include "audio/playback/FilePlayer.h"
 #include "ui/export/CallOutBubble.h"
 #include "ui/export/NativeFolderChooser.h"
 
@@ -274,9 +274,9 @@ void ExportPopover::folderChosen (const juce::File& folder)
     chosen.bitDepth = sampleFormatBox.getSelectedId();
     exporter->settings.set (chosen);
 
-    // The folder's path and the name, joined as text: a name is never read as a path of its own.
     ExportRequest request;
     request.sourcePath = sourcePath.get();
+    // Joined as text: getChildFile would read a name such as "~take" as a path of its own.
     request.destinationPath = juce::File::addTrailingSeparator (folder.getFullPathName()) + getOutputName();
     request.startMs = startMs.get();
     request.endMs = endMs.get();

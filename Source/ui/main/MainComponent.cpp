@@ -5,6 +5,8 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/dialogs/FactoryResetWindow.h"
+#include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/settings/RightPanel.h"
 
 namespace
@@ -70,6 +72,10 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
                                                showFirmwareUpdate);
     shadow = std::make_unique<Shadow>();
     progressWindow = std::make_unique<ProgressWindow>();
+    firmwareUpdateWindow = std::make_unique<FirmwareUpdateWindow> (
+        *core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, session);
+    factoryResetWindow =
+        std::make_unique<FactoryResetWindow> (*core.hidDevices, *core.factoryResetter, *core.firmwareUpdater, session);
     noDevicesOverlay = std::make_unique<NoDevicesOverlay>();
     busyOverlay = std::make_unique<FillComponent> (busyShade);
     setOpaque (true);
@@ -98,6 +104,8 @@ MainComponent::~MainComponent()
     connections.clear();
     busyOverlay.reset();
     noDevicesOverlay.reset();
+    factoryResetWindow.reset();
+    firmwareUpdateWindow.reset();
     progressWindow.reset();
     shadow.reset();
     rightPanel.reset();
@@ -128,9 +136,32 @@ void MainComponent::connectToServices()
         }));
     connections.push_back (
         core.diskFormatter->finished.connectScoped ([this] (Vel2DiskFormatter::State) { hideProgressWindow(); }));
-    // The firmware-update dialog opens on showFirmwareUpdate, and the factory-reset dialog from the
-    // menu, once those windows exist.
+    connectDialogs();
     connections.push_back (session.updateRequired.connectScoped ([this] (bool) { showFirmwareUpdate.emit (true); }));
+}
+
+void MainComponent::connectDialogs()
+{
+    connections.push_back (firmwareUpdateWindow->shown.changed.connectScoped (
+        [this] (bool shown) { busyWindows.setShown (BusyWindows::firmwareUpdate, shown); }));
+    connections.push_back (showFirmwareUpdate.connectScoped ([this] (bool) { firmwareUpdateWindow->show (this); }));
+    // The device session leaves every unit alone while the factory reset is up.
+    connections.push_back (factoryResetWindow->shown.changed.connectScoped (
+        [this] (bool shown)
+        {
+            busyWindows.setShown (BusyWindows::factoryReset, shown);
+            session.suspended.set (shown);
+        }));
+}
+
+void MainComponent::connectMenu (Signal<ZelkCorvaneMenuItem>& menuItems)
+{
+    connections.push_back (menuItems.connectScoped (
+        [this] (ZelkCorvaneMenuItem item)
+        {
+            if (item == ZelkCorvaneMenuItem::FactoryReset)
+                factoryResetWindow->show (this);
+        }));
 }
 
 void MainComponent::selectedDeviceChanged (int id)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioExporter.h"
+#include "audio/export/AudioExporter.h"
 #include "device/DeviceSlot.h"
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
@@ -8,6 +8,7 @@
 #include "ui/devices/SidebarPanel.h"
 #include "ui/main/BusyWindows.h"
 #include "ui/main/ProgressWindow.h"
+#include "ui/main/ZelkCorvaneMenu.h"
 #include "ui/widgets/FillComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 class AppCore;
+class FactoryResetWindow;
+class FirmwareUpdateWindow;
 class RightPanel;
 class ZelkCorvaneSession;
 
@@ -44,7 +47,12 @@ public:
     /** A 20 x 12 badge reading RX or TX for a receiver's or transmitter's slot; null for any other. */
     static std::unique_ptr<juce::Drawable> createDeviceBadge (const DeviceSlot& slot);
 
+    /** Opens the factory-reset dialog when the menu's factory-reset item is chosen; connect once. */
+    void connectMenu (Signal<ZelkCorvaneMenuItem>& menuItems);
+
     ProgressWindow& getProgressWindow() { return *progressWindow; }
+    FirmwareUpdateWindow& getFirmwareUpdateWindow() { return *firmwareUpdateWindow; }
+    FactoryResetWindow& getFactoryResetWindow() { return *factoryResetWindow; }
     SidebarPanel& getSidebar() { return *sidebar; }
 
     void paint (juce::Graphics& g) override;
@@ -79,6 +87,7 @@ private:
     void exportFinished (AudioExporter::State end);
     void showProgressWindow();
     void hideProgressWindow();
+    void connectDialogs();
 
     // The progress window's looks while recordings are deleted, while an export runs, and after it.
     static ProgressLookAndFeel makeDeletingStyle();
@@ -95,8 +104,9 @@ private:
     std::unique_ptr<RightPanel> rightPanel;
     std::unique_ptr<Shadow> shadow;
     std::unique_ptr<ProgressWindow> progressWindow;
-    // The firmware-update and factory-reset windows follow the progress window here; they tell
-    // busyWindows when they come up and go.
+    // They tell busyWindows when they come up and go.
+    std::unique_ptr<FirmwareUpdateWindow> firmwareUpdateWindow;
+    std::unique_ptr<FactoryResetWindow> factoryResetWindow;
     std::unique_ptr<NoDevicesOverlay> noDevicesOverlay;
     std::unique_ptr<FillComponent> busyOverlay;
 

@@ -1,7 +1,7 @@
 #include "ui/settings/RightPanel.h"
 
 #include "app/Palette.h"
-#include "audio/ZelkCorvaneContents.h"
+#include "audio/library/ZelkCorvaneContents.h"
 #include "ui/main/MessagesOverlay.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/waveform/TransportPanel.h"

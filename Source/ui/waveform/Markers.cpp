@@ -1,7 +1,7 @@
 #include "ui/waveform/Markers.h"
 
-#include "audio/FilePlayer.h"
-#include "audio/PeakFilePath.h"
+#include "audio/library/PeakFilePath.h"
+#include "audio/playback/FilePlayer.h"
 
 #include <algorithm>
 

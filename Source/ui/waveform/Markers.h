@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/MarkerList.h"
+#include "audio/library/MarkerList.h"
 #include "ui/waveform/WaveformPanel.h"
 
 /**

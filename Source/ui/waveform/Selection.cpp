@@ -1,7 +1,7 @@
 #include "ui/waveform/Selection.h"
 
 #include "UiResources.h"
-#include "audio/FilePlayer.h"
+#include "audio/playback/FilePlayer.h"
 
 namespace
 {

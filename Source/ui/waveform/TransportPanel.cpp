@@ -2,7 +2,7 @@
 
 #include "UiResources.h"
 #include "app/Palette.h"
-#include "audio/FilePlayer.h"
+#include "audio/playback/FilePlayer.h"
 
 namespace
 {

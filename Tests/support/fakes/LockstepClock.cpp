@@ -1,0 +1,60 @@
+#include "support/fakes/LockstepClock.h"
+
+#include <algorithm>
+#include <chrono>
+
+LockstepClock::LockstepClock (std::uint32_t start) : now (start) {}
+
+std::uint32_t LockstepClock::getMilliseconds()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return (std::uint32_t) now;
+}
+
+void LockstepClock::sleep (int milliseconds)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    const auto wake = now + (std::uint64_t) std::max (milliseconds, 0);
+
+    if (released || milliseconds < lockstepMinimumMs || std::this_thread::get_id() == driver)
+    {
+        now = std::max (now, wake);
+        changed.notify_all();
+        return;
+    }
+
+    const auto entry = wakeTimes.insert (wake);
+    changed.notify_all();
+    changed.wait (lock, [&] { return released || now >= wake; });
+    now = std::max (now, wake);
+    wakeTimes.erase (entry);
+}
+
+bool LockstepClock::waitForSleeper (int realTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    return changed.wait_for (lock, std::chrono::milliseconds (realTimeoutMs), [this] { return hasSleeper(); });
+}
+
+void LockstepClock::advanceToNextWake()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+
+    if (const auto next = wakeTimes.upper_bound (now); next != wakeTimes.end())
+    {
+        now = *next;
+        changed.notify_all();
+    }
+}
+
+bool LockstepClock::hasSleeper() const
+{
+    return wakeTimes.upper_bound (now) != wakeTimes.end();
+}
+
+void LockstepClock::release()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    released = true;
+    changed.notify_all();
+}
