@@ -11,6 +11,8 @@ namespace
 {
 constexpr int maxNameBytes = 25;
 constexpr int maxTimeMs = 3600000;
+// Beyond this the real time of the simulated transfers outweighs the waits between them.
+constexpr int maxDeviceClockSpeed = 20;
 
 bool isNumber (const juce::var& value)
 {
@@ -64,10 +66,12 @@ public:
 
     juce::Result read (const juce::var& root)
     {
-        if (expectObject (root, {"description", "appearance", "settleMs", "units", "actions"}, "scenario"))
+        if (expectObject (root, {"description", "appearance", "settleMs", "deviceClockSpeed", "units", "actions"},
+                         "scenario"))
         {
             readAppearance (root);
             readNumber (root, "settleMs", scenario.settleMs, 0, maxTimeMs, "scenario");
+            readNumber (root, "deviceClockSpeed", scenario.deviceClockSpeed, 1, maxDeviceClockSpeed, "scenario");
 
             const auto& units = readList (root, "units", "scenario");
 

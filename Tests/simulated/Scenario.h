@@ -63,6 +63,8 @@ struct Scenario
     std::vector<Action> actions;
     /** How long the screen settles after the last action before it is taken. */
     int settleMs = 1000;
+    /** How many times faster than real time the device link's clock runs (firmware updates' waits). */
+    int deviceClockSpeed = 1;
 
     /** Reads a scenario from JSON text; the error names what is wrong and where. */
     static juce::Result parse (const juce::String& json, Scenario& scenario);

@@ -81,6 +81,8 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"expect", &ScenarioRunner::expectShown},
                                                           {"waitFor", &ScenarioRunner::waitFor},
                                                           {"expectFile", &ScenarioRunner::expectFile},
+                                                          {"expectUnit", &ScenarioRunner::expectUnit},
+                                                          {"expectEnabled", &ScenarioRunner::expectEnabled},
                                                           {"screenshot", &ScenarioRunner::screenshot},
                                                           {"menu", &ScenarioRunner::chooseMenuItem},
                                                           {"press", &ScenarioRunner::pressDialogButton}};
@@ -383,6 +385,58 @@ juce::Result ScenarioRunner::expectFile (const juce::var& arguments)
         return juce::Result::fail ("no file \"" + name + "\" of at least " + juce::String (minimumBytes) + " bytes");
 
     return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::expectEnabled (const juce::var& arguments)
+{
+    // "enabled": false checks that the thing shows greyed out, as a control that takes no clicks.
+    ScreenQuery::Locator locator;
+
+    if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
+        return result;
+
+    if (!arguments["enabled"].isBool())
+        return juce::Result::fail ("expected \"enabled\": true or false");
+
+    auto* component = ScreenQuery::find (locator);
+
+    if (component == nullptr)
+        return juce::Result::fail (locator.describe() + " is not showing");
+
+    const bool wanted = arguments["enabled"];
+
+    if (component->isEnabled() == wanted)
+        return juce::Result::ok();
+
+    return juce::Result::fail (locator.describe() + (wanted ? " is disabled" : " is enabled"));
+}
+
+juce::Result ScenarioRunner::expectUnit (const juce::var& arguments)
+{
+    // What the unit itself keeps: "firmware" ("1.6.8") and the number of "recordings" on its drive.
+    juce::StringArray wrong;
+    const auto result = withUnit (
+        arguments,
+        [&] (SimulatedUnit& unit)
+        {
+            const auto release = unit.getSettings().releaseNumber;
+            const auto firmware =
+                juce::String (release >> 8) + "." + juce::String ((release >> 4) & 15) + "." + juce::String (release & 15);
+
+            if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
+                wrong.add ("its firmware is " + firmware);
+
+            const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+            const auto recordings = drive.getNumberOfChildFiles (juce::File::findFiles);
+
+            if (arguments.hasProperty ("recordings") && (int) arguments["recordings"] != recordings)
+                wrong.add ("its drive holds " + juce::String (recordings) + " recordings");
+        });
+
+    if (result.failed() || wrong.isEmpty())
+        return result;
+
+    return juce::Result::fail ("unit " + arguments["serial"].toString() + ": " + wrong.joinIntoString (", "));
 }
 
 juce::Result ScenarioRunner::screenshot (const juce::var& arguments)

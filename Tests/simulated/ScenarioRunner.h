@@ -75,6 +75,8 @@ private:
     juce::Result expectShown (const juce::var& arguments);
     juce::Result waitFor (const juce::var& arguments);
     juce::Result expectFile (const juce::var& arguments);
+    juce::Result expectUnit (const juce::var& arguments);
+    juce::Result expectEnabled (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
 
     /** An error when the X server takes no made-up input or the window is not on it; gives the

@@ -80,6 +80,11 @@ juce::String getShownText (const juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
+    // A pop-up menu's item draws its text itself and tells it only to accessibility clients.
+    if (isOfKind (component, "ItemComponent"))
+        if (auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler())
+            return handler->getTitle();
+
     return {};
 }
 

@@ -21,7 +21,7 @@ struct Locator
     juce::String describe() const;
 };
 
-/** The text a label, button or text field shows; empty for any other component. */
+/** The text a label, button, text field or pop-up menu item shows; empty for any other component. */
 juce::String getShownText (const juce::Component& component);
 
 /** The first showing component that matches, searched in every showing window front-most first; null when none does. */
