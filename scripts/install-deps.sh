@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source
     libasound2-dev libfreetype-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
-    zlib1g-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxtst-dev
+    zlib1g-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libgl-dev
     libmp3lame-dev libicu-dev libdbus-1-dev libudev-dev dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev

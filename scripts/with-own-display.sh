@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on an X server of its own (Xvfb on a free display), so that the mouse and keyboard
-# input it makes reaches only its own windows, while other tests run beside it on other displays.
+# Runs a command on an X server of its own (Xvfb on a free display), so that the pointer it moves and
+# the keyboard focus it takes touch only its own windows, while other tests run beside it on other
+# displays.
 # The exit status is the command's.
 set -uo pipefail
 

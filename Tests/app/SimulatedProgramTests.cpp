@@ -25,7 +25,7 @@ struct Run
 };
 
 /** Runs the program with the options and waits up to a minute for it to end by itself; with
-    `ownDisplay`, on an X server of its own, where the input it makes reaches no other test's windows. */
+    `ownDisplay`, on an X server of its own, where the pointer and focus it moves touch no other test's windows. */
 Run runProgram (const juce::StringArray& options, bool ownDisplay = false)
 {
     juce::StringArray command;
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P (Scenarios,
 
 namespace
 {
-/** A user's session: the scenario clicks and types through the X server and checks what shows;
+/** A user's session: the scenario clicks and types through the windows' peers and checks what shows;
     its pictures go to a folder of its own beside the other screenshots. */
 class EndToEnd : public ::testing::TestWithParam<std::string>
 {

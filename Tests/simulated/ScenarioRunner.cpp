@@ -16,6 +16,8 @@
 namespace
 {
 constexpr int pollIntervalMs = 10;
+/** How long input waits for the program to hear that its window has the keyboard focus. */
+constexpr juce::uint32 focusTimeoutMs = 5000;
 
 /** The content of the program's main window; null before it shows. */
 MainComponent* findMainComponent()
@@ -74,8 +76,12 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"export", &ScenarioRunner::exportRecording},
                                                           {"select", &ScenarioRunner::select},
                                                           {"selectRecording", &ScenarioRunner::selectRecording},
+                                                          {"menu", &ScenarioRunner::chooseMenuItem},
+                                                          {"press", &ScenarioRunner::pressDialogButton},
                                                           {"showSettings", &ScenarioRunner::showSettings},
                                                           {"click", &ScenarioRunner::click},
+                                                          {"drag", &ScenarioRunner::drag},
+                                                          {"wheel", &ScenarioRunner::turnWheel},
                                                           {"key", &ScenarioRunner::pressKey},
                                                           {"type", &ScenarioRunner::typeText},
                                                           {"expect", &ScenarioRunner::expectShown},
@@ -83,9 +89,7 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"expectFile", &ScenarioRunner::expectFile},
                                                           {"expectUnit", &ScenarioRunner::expectUnit},
                                                           {"expectEnabled", &ScenarioRunner::expectEnabled},
-                                                          {"screenshot", &ScenarioRunner::screenshot},
-                                                          {"menu", &ScenarioRunner::chooseMenuItem},
-                                                          {"press", &ScenarioRunner::pressDialogButton}};
+                                                          {"screenshot", &ScenarioRunner::screenshot}};
     return functions;
 }
 
@@ -270,58 +274,125 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
 
 juce::Result ScenarioRunner::needsInput()
 {
-    if (!input.isAvailable())
-        return juce::Result::fail ("the X server takes no made-up input (XTest)");
+    auto* window = findMainWindow();
 
-    // Without a window manager nothing gives the window the keyboard focus, which a user's
-    // desktop gives a new window at once.
-    auto* main = findMainComponent();
-    auto* peer = main != nullptr ? main->getPeer() : nullptr;
-
-    if (!focused && (peer == nullptr || !input.focus (peer->getNativeHandle())))
+    if (window == nullptr || window->getPeer() == nullptr)
         return juce::Result::fail ("the main window is not on the screen");
 
-    focused = true;
+    // Without a window manager nothing gives a window the keyboard focus, which a user's desktop
+    // gives at once; input waits until the program has heard that one of its windows has it.
+    if (!PeerInput::needsFocus (*window))
+        return juce::Result::ok();
+
+    if (lateMs > focusTimeoutMs)
+        return juce::Result::fail ("no window of the program has the keyboard focus after " + juce::String (lateMs) +
+                                   " ms");
+
+    waiting = true;
     return juce::Result::ok();
 }
 
-juce::Result ScenarioRunner::click (const juce::var& arguments)
+juce::Result
+ScenarioRunner::findTarget (const juce::var& arguments, juce::Component*& component, juce::Point<int>& position)
 {
     ScreenQuery::Locator locator;
 
     if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
         return result;
 
-    if (auto result = needsInput(); result.failed())
-        return result;
-
-    auto* component = ScreenQuery::find (locator);
+    component = ScreenQuery::find (locator);
 
     if (component == nullptr)
         return juce::Result::fail (locator.describe() + " is not showing");
 
-    // "x" and "y" place the click within the component, as fractions of its size; the centre by default.
-    const auto area = component->getScreenBounds().toFloat();
-    const auto x = area.getX() + area.getWidth() * (float) (double) arguments.getProperty ("x", 0.5);
-    const auto y = area.getY() + area.getHeight() * (float) (double) arguments.getProperty ("y", 0.5);
-    const auto point = juce::Point<float> (x, y).toInt();
+    // "x" and "y" place the point within the component, as fractions of its size; the centre by default.
+    position = pointWithin (*component, arguments.getProperty ("x", 0.5), arguments.getProperty ("y", 0.5));
 
-    // A user cannot click what another component covers there.
-    auto* top = component->getTopLevelComponent();
-    auto* hit = top->getComponentAt (top->getLocalPoint (nullptr, point));
-
-    if (hit != component && !component->isParentOf (hit))
-        return juce::Result::fail (locator.describe() + " is covered at the click by " +
+    // A user cannot press what another component covers there.
+    if (!PeerInput::reaches (*component, position))
+    {
+        auto* hit = PeerInput::findComponentAt (position);
+        return juce::Result::fail (locator.describe() + " is covered at " + position.toString() + " by " +
                                    (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name())));
+    }
 
-    input.moveTo (point);
-    input.click (juce::jlimit (1, 3, (int) arguments.getProperty ("clicks", 1)));
+    return juce::Result::ok();
+}
+
+juce::Point<int> ScenarioRunner::pointWithin (const juce::Component& component, double x, double y)
+{
+    const auto area = component.getScreenBounds().toFloat();
+    return juce::Point<float> (area.getX() + area.getWidth() * (float) x, area.getY() + area.getHeight() * (float) y)
+        .toInt();
+}
+
+juce::Result ScenarioRunner::click (const juce::var& arguments)
+{
+    juce::Component* component = nullptr;
+    juce::Point<int> position;
+    juce::ModifierKeys held;
+
+    if (auto result = needsInput(); result.failed() || waiting)
+        return result;
+
+    if (auto result = findTarget (arguments, component, position); result.failed())
+        return result;
+
+    const auto buttonName = arguments.getProperty ("button", "left").toString();
+
+    if (buttonName != "left" && buttonName != "right")
+        return juce::Result::fail ("expected \"button\": \"left\" or \"right\"");
+
+    if (!PeerInput::parseModifiers (arguments["modifiers"].toString(), held))
+        return juce::Result::fail ("expected \"modifiers\" such as \"shift\" or \"ctrl+shift\"");
+
+    input.click (position,
+                 juce::jlimit (1, 3, (int) arguments.getProperty ("clicks", 1)),
+                 buttonName == "left" ? PeerInput::Button::left : PeerInput::Button::right,
+                 held);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::drag (const juce::var& arguments)
+{
+    juce::Component* component = nullptr;
+    juce::Point<int> from;
+
+    if (auto result = needsInput(); result.failed() || waiting)
+        return result;
+
+    if (auto result = findTarget (arguments, component, from); result.failed())
+        return result;
+
+    // "toX" and "toY" are fractions of the same component's size (they may lie outside it); the start's by default.
+    const auto to = pointWithin (*component,
+                                 arguments.getProperty ("toX", arguments.getProperty ("x", 0.5)),
+                                 arguments.getProperty ("toY", arguments.getProperty ("y", 0.5)));
+    input.drag (from, to, juce::jlimit (1, 100, (int) arguments.getProperty ("steps", 8)));
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::turnWheel (const juce::var& arguments)
+{
+    juce::Component* component = nullptr;
+    juce::Point<int> position;
+
+    if (auto result = needsInput(); result.failed() || waiting)
+        return result;
+
+    if (auto result = findTarget (arguments, component, position); result.failed())
+        return result;
+
+    if (!arguments["notches"].isInt() || (int) arguments["notches"] == 0)
+        return juce::Result::fail ("expected \"notches\": a whole number, positive away from the user");
+
+    input.turnWheel (position, (int) arguments["notches"]);
     return juce::Result::ok();
 }
 
 juce::Result ScenarioRunner::pressKey (const juce::var& arguments)
 {
-    if (auto result = needsInput(); result.failed())
+    if (auto result = needsInput(); result.failed() || waiting)
         return result;
 
     const auto name = arguments["key"].toString();
@@ -330,11 +401,12 @@ juce::Result ScenarioRunner::pressKey (const juce::var& arguments)
 
 juce::Result ScenarioRunner::typeText (const juce::var& arguments)
 {
-    if (auto result = needsInput(); result.failed())
+    if (auto result = needsInput(); result.failed() || waiting)
         return result;
 
-    return input.typeText (arguments["text"].toString()) ? juce::Result::ok()
-                                                         : juce::Result::fail ("a character has no key");
+    return input.typeText (arguments["text"].toString())
+               ? juce::Result::ok()
+               : juce::Result::fail ("expected \"text\" of printable characters");
 }
 
 juce::Result ScenarioRunner::expectShown (const juce::var& arguments)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/MillisecondClock.h"
+#include "simulated/PeerInput.h"
 #include "simulated/Scenario.h"
-#include "simulated/XTestInput.h"
 
 #include <juce_events/juce_events.h>
 
@@ -68,8 +68,10 @@ private:
     juce::Result pressDialogButton (const juce::var& arguments);
     juce::Result showSettings (const juce::var& arguments);
 
-    // A user's actions and checks: real input through the X server, and what the windows show.
+    // A user's actions and checks: mouse and keyboard input through the windows' peers, and what the windows show.
     juce::Result click (const juce::var& arguments);
+    juce::Result drag (const juce::var& arguments);
+    juce::Result turnWheel (const juce::var& arguments);
     juce::Result pressKey (const juce::var& arguments);
     juce::Result typeText (const juce::var& arguments);
     juce::Result expectShown (const juce::var& arguments);
@@ -79,9 +81,17 @@ private:
     juce::Result expectEnabled (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
 
-    /** An error when the X server takes no made-up input or the window is not on it; gives the
-        main window the keyboard focus before the first input. */
+    /** An error when the main window is not on the screen; sets `waiting` until one of the program's
+        windows has the keyboard focus, which it gives the main window when none has it. */
     juce::Result needsInput();
+
+    /** Finds the component that the action's "text" and "kind" name and the point within it that
+        its "x" and "y" place; an error when it does not show or something covers that point. */
+    static juce::Result
+    findTarget (const juce::var& arguments, juce::Component*& component, juce::Point<int>& position);
+
+    /** The screen point at the fractions of the component's width and height. */
+    static juce::Point<int> pointWithin (const juce::Component& component, double x, double y);
 
     /** The device id of the unit in use whose serial number the action's "serial" names; -1 for none. */
     int findDeviceId (const juce::var& arguments) const;
@@ -104,9 +114,7 @@ private:
     juce::uint32 lateMs = 0;
     /** Set by a wait whose condition is not met yet: the action runs again at the next look. */
     bool waiting = false;
-    XTestInput input;
-    /** The main window has been given the keyboard focus. */
-    bool focused = false;
+    PeerInput input;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScenarioRunner)
 };
