@@ -114,12 +114,13 @@ void ScenarioRunner::runDueActions()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto elapsedMs = clock.getMilliseconds() - startMs;
+    // Read afresh for every action: a wait that held moves the start on for the actions after it.
+    const auto elapsedMs = [this] { return clock.getMilliseconds() - startMs; };
 
-    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs)
+    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs())
     {
         const auto& action = actions[nextAction++];
-        lateMs = elapsedMs - (juce::uint32) action.atMs;
+        lateMs = elapsedMs() - (juce::uint32) action.atMs;
         const auto result = (this->*getActions().at (action.name)) (action.arguments);
 
         if (std::exchange (waiting, false))
@@ -133,7 +134,7 @@ void ScenarioRunner::runDueActions()
                                         " ms: " + result.getErrorMessage()));
     }
 
-    if (running && nextAction == actions.size() && elapsedMs >= endMs)
+    if (running && nextAction == actions.size() && elapsedMs() >= endMs)
         finish (juce::Result::ok());
 }
 
