@@ -66,8 +66,8 @@ public:
 
     juce::Result read (const juce::var& root)
     {
-        if (expectObject (root, {"description", "appearance", "settleMs", "deviceClockSpeed", "units", "actions"},
-                         "scenario"))
+        if (expectObject (
+                root, {"description", "appearance", "settleMs", "deviceClockSpeed", "units", "actions"}, "scenario"))
         {
             readAppearance (root);
             readNumber (root, "settleMs", scenario.settleMs, 0, maxTimeMs, "scenario");

@@ -478,7 +478,7 @@ juce::Result ScenarioRunner::expectEnabled (const juce::var& arguments)
 
     const bool wanted = arguments["enabled"];
 
-    if (component->isEnabled() == wanted)
+    if (ScreenQuery::isEnabled (*component) == wanted)
         return juce::Result::ok();
 
     return juce::Result::fail (locator.describe() + (wanted ? " is disabled" : " is enabled"));
@@ -486,25 +486,26 @@ juce::Result ScenarioRunner::expectEnabled (const juce::var& arguments)
 
 juce::Result ScenarioRunner::expectUnit (const juce::var& arguments)
 {
-    // What the unit itself keeps: "firmware" ("1.6.8") and the number of "recordings" on its drive.
+    // What the unit itself keeps: "firmware" ("1.6.8") and the number of "files" on its drive.
     juce::StringArray wrong;
-    const auto result = withUnit (
-        arguments,
-        [&] (SimulatedUnit& unit)
-        {
-            const auto release = unit.getSettings().releaseNumber;
-            const auto firmware =
-                juce::String (release >> 8) + "." + juce::String ((release >> 4) & 15) + "." + juce::String (release & 15);
+    const auto result =
+        withUnit (arguments,
+                  [&] (SimulatedUnit& unit)
+                  {
+                      const auto release = unit.getSettings().releaseNumber;
+                      const auto firmware = juce::String (release >> 8) + "." + juce::String ((release >> 4) & 15) +
+                                            "." + juce::String (release & 15);
 
-            if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
-                wrong.add ("its firmware is " + firmware);
+                      if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
+                          wrong.add ("its firmware is " + firmware);
 
-            const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
-            const auto recordings = drive.getNumberOfChildFiles (juce::File::findFiles);
+                      const auto drive =
+                          ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+                      const auto files = drive.getNumberOfChildFiles (juce::File::findFiles);
 
-            if (arguments.hasProperty ("recordings") && (int) arguments["recordings"] != recordings)
-                wrong.add ("its drive holds " + juce::String (recordings) + " recordings");
-        });
+                      if (arguments.hasProperty ("files") && (int) arguments["files"] != files)
+                          wrong.add ("its drive holds " + juce::String (files) + " files");
+                  });
 
     if (result.failed() || wrong.isEmpty())
         return result;

@@ -80,12 +80,30 @@ juce::String getShownText (const juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
+    // An alert draws its title itself, above its message.
+    if (auto* alert = dynamic_cast<const juce::AlertWindow*> (&component))
+        return alert->getName();
+
     // A pop-up menu's item draws its text itself and tells it only to accessibility clients.
     if (isOfKind (component, "ItemComponent"))
         if (auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler())
             return handler->getTitle();
 
     return {};
+}
+
+bool isEnabled (const juce::Component& component)
+{
+    // A menu item's own enabled state says nothing: what it offers accessibility clients does.
+    if (isOfKind (component, "ItemComponent"))
+    {
+        auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler();
+        const auto& actions = handler != nullptr ? handler->getActions() : juce::AccessibilityActions();
+        return actions.contains (juce::AccessibilityActionType::press) ||
+               actions.contains (juce::AccessibilityActionType::showMenu);
+    }
+
+    return component.isEnabled();
 }
 
 juce::Component* find (const Locator& locator)

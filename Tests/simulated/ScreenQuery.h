@@ -21,8 +21,12 @@ struct Locator
     juce::String describe() const;
 };
 
-/** The text a label, button, text field or pop-up menu item shows; empty for any other component. */
+/** The text a label, button, text field or pop-up menu item shows, or an alert's title; empty for any other component.
+ */
 juce::String getShownText (const juce::Component& component);
+
+/** Whether a user can use it: a component that is enabled, a menu item that can be chosen. */
+bool isEnabled (const juce::Component& component);
 
 /** The first showing component that matches, searched in every showing window front-most first; null when none does. */
 juce::Component* find (const Locator& locator);
