@@ -71,8 +71,7 @@ void SimulatedApplication::startRestarts()
         [this]
         {
             for (auto& [serial, unit] : units)
-                if (unit->getNumQueuedReports() == 0)
-                    SimulatedFirmware::service (*unit);
+                SimulatedFirmware::serviceOnceRead (*unit);
         });
     restarts->start (restartCheckIntervalMs);
 }
