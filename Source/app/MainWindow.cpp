@@ -52,6 +52,17 @@ void ZelkCorvaneApplication::MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+bool ZelkCorvaneApplication::MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    auto* content = getContentComponent();
+
+    // With the focus inside the content, the content has had the key already.
+    if (content == nullptr || content->hasKeyboardFocus (true))
+        return false;
+
+    return content->keyPressed (key);
+}
+
 void ZelkCorvaneApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();

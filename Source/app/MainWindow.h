@@ -33,6 +33,10 @@ public:
     void closeButtonPressed() override;
     void resized() override;
 
+    /** A key that reaches the window while nothing in its content has the keyboard focus (a closed
+        name field leaves none) goes to the content, so the space bar still plays and pauses. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     ZelkCorvaneMenu& getMenu() { return *menu; }
 
 private:

@@ -74,7 +74,7 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
     lookAndFeel->makeDefault();
 
     // Asked early, so that the desktop's first answer is usually in when the window appears.
-    themeProbe = std::make_unique<PortalThemeProbe>();
+    themeProbe = createThemeProbe();
 
     // The receiver row, then the transmitter row: the only products any scan accepts.
     setSupportedProducts ({receiverProductId, transmitterProductId});
@@ -98,6 +98,11 @@ void ZelkCorvaneApplication::systemRequestedQuit()
 std::unique_ptr<OutputDeviceList> ZelkCorvaneApplication::createOutputDeviceList()
 {
     return std::make_unique<LinuxOutputDeviceList>();
+}
+
+std::unique_ptr<ThemeProbe> ZelkCorvaneApplication::createThemeProbe()
+{
+    return std::make_unique<PortalThemeProbe>();
 }
 
 juce::File ZelkCorvaneApplication::getSettingsHome()

@@ -38,6 +38,9 @@ protected:
     /** The sound outputs that the program follows: the machine's. */
     virtual std::unique_ptr<OutputDeviceList> createOutputDeviceList();
 
+    /** What the desktop says about light and dark windows: the desktop portal's answer. */
+    virtual std::unique_ptr<ThemeProbe> createThemeProbe();
+
     /** The folder whose ".config/Zelk" keeps the settings: the user's home. */
     virtual juce::File getSettingsHome();
 

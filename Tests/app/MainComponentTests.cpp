@@ -897,6 +897,30 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
     EXPECT_TRUE (getCore().player->isRunning());
     getCore().player->stop();
 }
+
+// A name field that closes takes the focus with it: nothing has it then, and the keys go to the
+// window itself, which still hands the space bar to the main component.
+TEST_F (MainComponentTest, TheSpaceBarStillWorksWhenAClosedFieldLeftNothingFocused)
+{
+    simulated =
+        std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
+    FakeThemeProbe probe;
+    ZelkCorvaneApplication::MainWindow window (
+        "Space bar test", getCore(), *simulated->rig->test.watcher, getCore().settings, probe);
+    auto* content = window.getContentComponent();
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
+    getCore().contents->selectedIndex.set (0);
+    window.toFront (true);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return content->hasKeyboardFocus (false); }));
+
+    content->giveAwayKeyboardFocus();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    const auto handled = window.getPeer()->handleKeyPress (space);
+
+    EXPECT_TRUE (handled);
+    EXPECT_TRUE (getCore().player->isRunning());
+    getCore().player->stop();
+}
 } // namespace
 
 // --- The maintenance dialogs ---------------------------------------------------------------------

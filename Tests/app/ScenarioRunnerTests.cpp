@@ -2,13 +2,17 @@
 // the run ends once, after the settle time or at the first failed action.
 #include "app/AppCore.h"
 #include "device/KnownDevice.h"
+#include "device/Vel2Rx.h"
 #include "simulated/ScenarioRunner.h"
+#include "support/CaseName.h"
 #include "support/MessagePump.h"
+#include "support/fakes/FakeThemeProbe.h"
 #include "support/fakes/FakeVolumeFinder.h"
 #include "support/fakes/ManualClock.h"
 #include "support/fakes/NullDeviceCore.h"
 #include "support/fixtures/TestWavFile.h"
 #include "support/simulator/SimulatedHidBackend.h"
+#include "support/simulator/SimulatedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +44,7 @@ protected:
 
         runner = std::make_unique<ScenarioRunner> (
             scenario,
-            ScenarioRunner::Targets{*test->core, {{"5E6F7A8B", receiver}}, drives.getChildFile ("drives")},
+            ScenarioRunner::Targets{*test->core, {{"5E6F7A8B", receiver}}, drives.getChildFile ("drives"), desktop},
             [this] (juce::Result result) { results.push_back (result); },
             clock);
         runner->start();
@@ -61,6 +65,7 @@ protected:
 
     TestWavFile::TemporaryFolder drives;
     ManualClock clock;
+    FakeThemeProbe desktop;
     SimulatedUnit* receiver = nullptr; // owned by the core's bus
     std::unique_ptr<NullDeviceCore> test;
     Scenario scenario;
@@ -232,6 +237,114 @@ TEST_F (ScenarioRunnerTest, AnExportNeedsAKnownFormat)
 
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0].getErrorMessage().toStdString(), "export at 0 ms: expected \"format\": \"wav\" or \"mp3\"");
+}
+
+TEST_F (ScenarioRunnerTest, AWaitForTheUnitHoldsTheFollowingActionsUntilTheUnitHasTheValue)
+{
+    SimulatedParameters parameters (*receiver);
+    parameters.setValue (Vel2Rx::Param::backlight, {0});
+    start (R"({"settleMs": 0,
+               "actions": [{"at": 0, "action": "waitForUnit", "serial": "5E6F7A8B", "parameter": "backlight", "value": 1},
+                           {"at": 10, "action": "appearance", "value": "dark"}]})");
+
+    advance (3000);
+    EXPECT_TRUE (results.empty());
+    EXPECT_EQ (test->core->settings.appearance.get(), AppearanceType::Auto);
+
+    parameters.setValue (Vel2Rx::Param::backlight, {1});
+    advance (1);
+    EXPECT_NE (test->core->settings.appearance.get(), AppearanceType::Dark) << "the next action counts from the wait";
+
+    advance (10);
+    EXPECT_EQ (test->core->settings.appearance.get(), AppearanceType::Dark);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk());
+}
+
+namespace
+{
+struct UnitCheckCase : NamedCase
+{
+    const char* check;
+    const char* error; // empty: the check holds at once
+};
+
+class UnitCheck : public ScenarioRunnerTest, public ::testing::WithParamInterface<UnitCheckCase>
+{
+};
+} // namespace
+
+TEST_P (UnitCheck, ComparesTheUnitsParameterAndSaysWhatItHolds)
+{
+    SimulatedParameters parameters (*receiver);
+    parameters.setValue (Vel2Rx::Param::outputGain, {1, 7});
+    parameters.setText (Vel2::Param::name, "Desk");
+    const auto check = juce::String (GetParam().check);
+    start (("{\"settleMs\": 0, \"actions\": [{\"at\": 0, \"action\": \"waitForUnit\", \"serial\": \"5E6F7A8B\", "
+            "\"timeoutMs\": 100, " +
+            check + "}]}")
+               .toRawUTF8());
+
+    advance (0);
+    advance (101);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    UnitCheck,
+    ::testing::Values (
+        UnitCheckCase{{"bytes"}, R"("parameter": "outputGain", "value": [1, 7])", ""},
+        UnitCheckCase{{"firstByte"}, R"("parameter": "outputGain", "value": 1)", ""},
+        UnitCheckCase{{"text"}, R"("parameter": "name", "value": "Desk")", ""},
+        UnitCheckCase{{"noWrites"}, R"("parameter": "backlight", "writes": 0)", ""},
+        UnitCheckCase{{"otherBytes"},
+                      R"("parameter": "outputGain", "value": [1, 8])",
+                      "waitForUnit at 0 ms: the unit's outputGain is [1, 7] after 101 ms"},
+        UnitCheckCase{{"otherText"},
+                      R"("parameter": "name", "value": "Stage")",
+                      "waitForUnit at 0 ms: the unit's name is \"Desk\" after 101 ms"},
+        UnitCheckCase{
+            {"unknownParameter"},
+            R"("parameter": "volume", "value": 1)",
+            "waitForUnit at 0 ms: expected \"parameter\": the name of one of the unit's parameters after 0 ms"},
+        UnitCheckCase{
+            {"noValue"},
+            R"("parameter": "backlight")",
+            "waitForUnit at 0 ms: expected \"value\": a text, a byte or a list of bytes, or \"writes\" after 0 ms"}),
+    CaseName());
+
+TEST_F (ScenarioRunnerTest, TheDesktopActionChangesWhatTheDesktopAsksFor)
+{
+    start (R"({"actions": [{"at": 10, "action": "desktop", "value": "dark"},
+                           {"at": 20, "action": "desktop", "value": "light"},
+                           {"at": 30, "action": "desktop", "value": "sepia"}]})");
+
+    advance (10);
+    EXPECT_TRUE (desktop.dark);
+
+    advance (10);
+    EXPECT_FALSE (desktop.dark);
+
+    advance (10);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "desktop at 30 ms: expected \"value\": \"light\" or \"dark\"");
+}
+
+TEST_F (ScenarioRunnerTest, AWaitForThePlayerEndsTheRunWhenThePlayerNeverGetsThere)
+{
+    start (R"({"actions": [{"at": 0, "action": "waitForPlayer", "playing": false, "toSeconds": 0},
+                           {"at": 0, "action": "waitForPlayer", "playing": true, "timeoutMs": 50}]})");
+
+    advance (0);
+    advance (51);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(),
+               "waitForPlayer at 0 ms: the player stands at 0.000 s after 51 ms");
 }
 
 TEST (ScenarioRunner, KnowsOnlyItsOwnActions)

@@ -66,11 +66,21 @@ public:
 
     juce::Result read (const juce::var& root)
     {
-        if (expectObject (
-                root, {"description", "appearance", "settleMs", "deviceClockSpeed", "units", "actions"}, "scenario"))
+        if (expectObject (root,
+                          {"description",
+                           "appearance",
+                           "desktop",
+                           "settleMs",
+                           "audioDevice",
+                           "deviceClockSpeed",
+                           "units",
+                           "actions"},
+                          "scenario"))
         {
             readAppearance (root);
             readNumber (root, "settleMs", scenario.settleMs, 0, maxTimeMs, "scenario");
+            readBool (root, "audioDevice", scenario.hasAudioDevice, "scenario");
+            readDesktop (root);
             readNumber (root, "deviceClockSpeed", scenario.deviceClockSpeed, 1, maxDeviceClockSpeed, "scenario");
 
             const auto& units = readList (root, "units", "scenario");
@@ -171,6 +181,17 @@ private:
 
         if (!scenario.appearance.has_value())
             fail ("scenario.appearance", "expected \"auto\", \"light\" or \"dark\"");
+    }
+
+    void readDesktop (const juce::var& root)
+    {
+        if (!root.hasProperty ("desktop"))
+            return;
+
+        if (const auto dark = Scenario::parseDesktop (root["desktop"]))
+            scenario.desktopDark = *dark;
+        else
+            fail ("scenario.desktop", "expected \"light\" or \"dark\"");
     }
 
     void readUnit (const juce::var& object, const juce::String& where)
@@ -456,6 +477,27 @@ std::optional<ApplicationSettings::AppearanceType> Scenario::parseAppearance (co
 
     const auto found = value.isString() ? names.find (value.toString()) : names.end();
     return found != names.end() ? std::optional (found->second) : std::nullopt;
+}
+
+std::optional<bool> Scenario::parseDesktop (const juce::var& value)
+{
+    if (value == juce::var ("dark") || value == juce::var ("light"))
+        return value == juce::var ("dark");
+
+    return std::nullopt;
+}
+
+std::optional<juce::uint8> Scenario::findParameterId (const juce::String& name)
+{
+    static const std::map<juce::String, juce::uint8> shared{
+        {"battery", Vel2::Param::battery}, {"clock", Vel2::Param::clock}, {"name", Vel2::Param::name}};
+
+    for (const auto* ids :
+         {&shared, &getParameterIds (Vel2::DeviceKind::Receiver), &getParameterIds (Vel2::DeviceKind::Transmitter)})
+        if (const auto found = ids->find (name); found != ids->end())
+            return found->second;
+
+    return std::nullopt;
 }
 
 const Scenario::Unit* Scenario::findUnit (const juce::String& serialNumber) const

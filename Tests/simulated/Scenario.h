@@ -63,6 +63,10 @@ struct Scenario
     std::vector<Action> actions;
     /** How long the screen settles after the last action before it is taken. */
     int settleMs = 1000;
+    /** False: the computer has no audio output device at all. */
+    bool hasAudioDevice = true;
+    /** The desktop asks programs for dark windows (which the automatic appearance follows). */
+    bool desktopDark = false;
     /** How many times faster than real time the device link's clock runs (firmware updates' waits). */
     int deviceClockSpeed = 1;
 
@@ -74,6 +78,13 @@ struct Scenario
 
     /** "auto", "light" or "dark"; nothing for any other value. */
     static std::optional<ApplicationSettings::AppearanceType> parseAppearance (const juce::var& value);
+
+    /** "dark" (true) or "light" (false), the desktop's choice; nothing for any other value. */
+    static std::optional<bool> parseDesktop (const juce::var& value);
+
+    /** The id of a unit's parameter by the name a scenario gives it ("backlight", "name", "clock"); nothing for an
+        unknown name. */
+    static std::optional<juce::uint8> findParameterId (const juce::String& name);
 
     /** The unit with this serial number, or null. */
     const Unit* findUnit (const juce::String& serialNumber) const;

@@ -3,10 +3,13 @@
 #include "app/AppCore.h"
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
+#include "audio/playback/FilePlayer.h"
 #include "simulated/ScenarioSetUp.h"
 #include "simulated/ScreenQuery.h"
 #include "simulated/WindowSnapshot.h"
 #include "support/FindChild.h"
+#include "support/fakes/FakeThemeProbe.h"
+#include "support/simulator/SimulatedParameters.h"
 #include "support/simulator/SimulatedUnit.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
@@ -71,7 +74,9 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
 {
     static const std::map<juce::String, Action> functions{{"plug", &ScenarioRunner::plug},
                                                           {"unplug", &ScenarioRunner::unplug},
+                                                          {"unitChanges", &ScenarioRunner::changeUnit},
                                                           {"appearance", &ScenarioRunner::setAppearance},
+                                                          {"desktop", &ScenarioRunner::setDesktop},
                                                           {"deleteRecordings", &ScenarioRunner::deleteRecordings},
                                                           {"export", &ScenarioRunner::exportRecording},
                                                           {"select", &ScenarioRunner::select},
@@ -80,15 +85,17 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"press", &ScenarioRunner::pressDialogButton},
                                                           {"showSettings", &ScenarioRunner::showSettings},
                                                           {"click", &ScenarioRunner::click},
+                                                          {"move", &ScenarioRunner::move},
                                                           {"drag", &ScenarioRunner::drag},
                                                           {"wheel", &ScenarioRunner::turnWheel},
                                                           {"key", &ScenarioRunner::pressKey},
                                                           {"type", &ScenarioRunner::typeText},
                                                           {"expect", &ScenarioRunner::expectShown},
                                                           {"waitFor", &ScenarioRunner::waitFor},
+                                                          {"waitForUnit", &ScenarioRunner::waitForUnit},
+                                                          {"waitForPlayer", &ScenarioRunner::waitForPlayer},
                                                           {"expectFile", &ScenarioRunner::expectFile},
                                                           {"expectUnit", &ScenarioRunner::expectUnit},
-                                                          {"expectEnabled", &ScenarioRunner::expectEnabled},
                                                           {"screenshot", &ScenarioRunner::screenshot}};
     return functions;
 }
@@ -114,13 +121,13 @@ void ScenarioRunner::runDueActions()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    // Read afresh for every action: a wait that held moves the start on for the actions after it.
-    const auto elapsedMs = [this] { return clock.getMilliseconds() - startMs; };
+    // A wait that ends moves the start, so the time since the start is taken again after each action.
+    const auto getElapsedMs = [this] { return clock.getMilliseconds() - startMs; };
 
-    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= elapsedMs())
+    while (running && nextAction < actions.size() && (juce::uint32) actions[nextAction].atMs <= getElapsedMs())
     {
         const auto& action = actions[nextAction++];
-        lateMs = elapsedMs() - (juce::uint32) action.atMs;
+        lateMs = getElapsedMs() - (juce::uint32) action.atMs;
         const auto result = (this->*getActions().at (action.name)) (action.arguments);
 
         if (std::exchange (waiting, false))
@@ -134,7 +141,7 @@ void ScenarioRunner::runDueActions()
                                         " ms: " + result.getErrorMessage()));
     }
 
-    if (running && nextAction == actions.size() && elapsedMs() >= endMs)
+    if (running && nextAction == actions.size() && getElapsedMs() >= endMs)
         finish (juce::Result::ok());
 }
 
@@ -242,6 +249,17 @@ juce::Result ScenarioRunner::setAppearance (const juce::var& arguments)
         return juce::Result::fail ("expected \"value\": \"auto\", \"light\" or \"dark\"");
 
     targets.core.settings.appearance.set (*appearance);
+    return juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::setDesktop (const juce::var& arguments)
+{
+    const auto dark = Scenario::parseDesktop (arguments["value"]);
+
+    if (!dark.has_value())
+        return juce::Result::fail ("expected \"value\": \"light\" or \"dark\"");
+
+    targets.desktop.dark = *dark;
     return juce::Result::ok();
 }
 
@@ -354,6 +372,21 @@ juce::Result ScenarioRunner::click (const juce::var& arguments)
     return juce::Result::ok();
 }
 
+juce::Result ScenarioRunner::move (const juce::var& arguments)
+{
+    juce::Component* component = nullptr;
+    juce::Point<int> position;
+
+    if (auto result = needsInput(); result.failed() || waiting)
+        return result;
+
+    if (auto result = findTarget (arguments, component, position); result.failed())
+        return result;
+
+    input.moveTo (position);
+    return juce::Result::ok();
+}
+
 juce::Result ScenarioRunner::drag (const juce::var& arguments)
 {
     juce::Component* component = nullptr;
@@ -412,35 +445,208 @@ juce::Result ScenarioRunner::typeText (const juce::var& arguments)
 
 juce::Result ScenarioRunner::expectShown (const juce::var& arguments)
 {
-    // With "absent": true, the thing must not show.
+    // With "absent": true, the thing must not show; "ticked" and "enabled" check its state too.
     ScreenQuery::Locator locator;
 
     if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
         return result;
 
     const bool wanted = !arguments["absent"];
+    auto* found = ScreenQuery::find (locator);
 
-    if ((ScreenQuery::find (locator) != nullptr) == wanted)
+    if ((found != nullptr) != wanted)
+        return juce::Result::fail (locator.describe() + (wanted ? " is not showing" : " is still showing"));
+
+    if (found == nullptr)
         return juce::Result::ok();
 
-    return juce::Result::fail (locator.describe() + (wanted ? " is not showing" : " is still showing"));
+    if (arguments.hasProperty ("ticked"))
+    {
+        const auto ticked = ScreenQuery::isTicked (*found);
+
+        if (!ticked.has_value())
+            return juce::Result::fail ("expected \"ticked\" of a button or menu item, not of " + locator.describe());
+
+        if (*ticked != (bool) arguments["ticked"])
+            return juce::Result::fail (locator.describe() + (*ticked ? " is ticked" : " is not ticked"));
+    }
+
+    if (const auto enabled = ScreenQuery::isEnabled (*found);
+        arguments.hasProperty ("enabled") && enabled != (bool) arguments["enabled"])
+        return juce::Result::fail (locator.describe() + (enabled ? " is enabled" : " is disabled"));
+
+    return arguments.hasProperty ("colour") ? checkColour (*found, arguments) : juce::Result::ok();
+}
+
+juce::Result ScenarioRunner::checkColour (const juce::Component& component, const juce::var& arguments)
+{
+    // "colour": "#rrggbb", what the screen shows at "x", "y" within the component (the centre by default).
+    const auto text = arguments["colour"].toString();
+
+    if (!text.startsWith ("#") || text.length() != 7 || !text.substring (1).containsOnly ("0123456789abcdefABCDEF"))
+        return juce::Result::fail ("expected \"colour\": \"#rrggbb\"");
+
+    const auto expected = juce::Colour::fromString ("ff" + text.substring (1));
+    const auto position = pointWithin (component, arguments.getProperty ("x", 0.5), arguments.getProperty ("y", 0.5));
+    auto* hit = PeerInput::findComponentAt (position);
+
+    if (hit == nullptr)
+        return juce::Result::fail ("no window shows at " + position.toString());
+
+    auto* window = hit->getTopLevelComponent();
+    const auto local = window->getLocalPoint (nullptr, position);
+    const auto shown = window->createComponentSnapshot ({local.x, local.y, 1, 1}, true).getPixelAt (0, 0);
+
+    if (shown.withAlpha ((juce::uint8) 0xff) == expected)
+        return juce::Result::ok();
+
+    return juce::Result::fail ("the screen shows #" + shown.toDisplayString (false).toLowerCase() + " at " +
+                               position.toString() + ", not " + text);
+}
+
+juce::Result ScenarioRunner::waitUntil (const juce::Result& check, const juce::var& arguments)
+{
+    const auto timeoutMs = (juce::uint32) (int) arguments.getProperty ("timeoutMs", 5000);
+
+    if (check.wasOk())
+    {
+        startMs += lateMs; // the following actions count from now
+        return check;
+    }
+
+    // A mistake in the action itself ("expected ...") does not mend with time.
+    if (lateMs > timeoutMs || check.getErrorMessage().startsWith ("expected"))
+        return juce::Result::fail (check.getErrorMessage() + " after " + juce::String (lateMs) + " ms");
+
+    waiting = true;
+    return juce::Result::ok();
 }
 
 juce::Result ScenarioRunner::waitFor (const juce::var& arguments)
 {
-    const auto shown = expectShown (arguments); // "absent" works here too
-    const auto timeoutMs = (juce::uint32) (int) arguments.getProperty ("timeoutMs", 5000);
+    return waitUntil (expectShown (arguments), arguments);
+}
 
-    if (shown.wasOk())
+juce::Result ScenarioRunner::waitForUnit (const juce::var& arguments)
+{
+    return waitUntil (checkUnit (arguments), arguments);
+}
+
+juce::Result ScenarioRunner::waitForPlayer (const juce::var& arguments)
+{
+    return waitUntil (checkPlayer (arguments), arguments);
+}
+
+juce::Result ScenarioRunner::checkUnit (const juce::var& arguments) const
+{
+    const auto found = targets.units.find (arguments["serial"].toString());
+    const auto id = Scenario::findParameterId (arguments["parameter"].toString());
+
+    if (found == targets.units.end())
+        return juce::Result::fail ("expected \"serial\" of a unit of the scenario");
+
+    if (!id.has_value())
+        return juce::Result::fail ("expected \"parameter\": the name of one of the unit's parameters");
+
+    const SimulatedParameters parameters (*found->second);
+    const auto name = arguments["parameter"].toString();
+
+    // "writes": how many writes of the parameter the unit has received.
+    if (arguments.hasProperty ("writes"))
     {
-        startMs += lateMs; // the following actions count from now
-        return shown;
+        const auto writes = (int) parameters.getWrites (*id).size();
+        return writes == (int) arguments["writes"]
+                   ? juce::Result::ok()
+                   : juce::Result::fail ("the unit has received " + juce::String (writes) + " writes of " + name);
     }
 
-    if (lateMs > timeoutMs || shown.getErrorMessage().startsWith ("expected"))
-        return juce::Result::fail (shown.getErrorMessage() + " after " + juce::String (lateMs) + " ms");
+    // "value": a text (the name), a byte, or a list of bytes that the value begins with.
+    const auto value = parameters.getValue (*id);
+    const auto expected = arguments["value"];
 
-    waiting = true;
+    if (expected.isString())
+    {
+        const auto text = juce::String::fromUTF8 ((const char*) value.data(),
+                                                  (int) (std::find (value.begin(), value.end(), 0) - value.begin()));
+        return text == expected.toString() ? juce::Result::ok()
+                                           : juce::Result::fail ("the unit's " + name + " is \"" + text + "\"");
+    }
+
+    const auto bytes = readBytes (expected);
+
+    if (bytes.empty())
+        return juce::Result::fail ("expected \"value\": a text, a byte or a list of bytes, or \"writes\"");
+
+    juce::StringArray shown;
+    bool same = bytes.size() <= value.size();
+
+    for (size_t i = 0; i < value.size() && i < bytes.size(); ++i)
+    {
+        same = same && value[i] == bytes[i];
+        shown.add (juce::String (value[i]));
+    }
+
+    return same ? juce::Result::ok()
+                : juce::Result::fail ("the unit's " + name + " is [" + shown.joinIntoString (", ") + "]");
+}
+
+std::vector<juce::uint8> ScenarioRunner::readBytes (const juce::var& value)
+{
+    const juce::Array<juce::var> single{value};
+    std::vector<juce::uint8> bytes;
+
+    for (const auto& item : value.isArray() ? *value.getArray() : single)
+    {
+        if (!item.isInt() || (int) item < 0 || (int) item > 255)
+            return {};
+
+        bytes.push_back ((juce::uint8) (int) item);
+    }
+
+    return bytes;
+}
+
+juce::Result ScenarioRunner::changeUnit (const juce::var& arguments)
+{
+    // The unit changes one of its values by itself, as its own buttons or its clock's drift would.
+    const auto id = Scenario::findParameterId (arguments["parameter"].toString());
+    const auto value = arguments["value"];
+    const auto bytes = readBytes (value);
+
+    if (!id.has_value())
+        return juce::Result::fail ("expected \"parameter\": the name of one of the unit's parameters");
+
+    if (!value.isString() && bytes.empty())
+        return juce::Result::fail ("expected \"value\": a text, a byte or a list of bytes");
+
+    return withUnit (arguments,
+                     [&] (SimulatedUnit& unit)
+                     {
+                         SimulatedParameters parameters (unit);
+
+                         if (value.isString())
+                             parameters.setText (*id, value.toString());
+                         else
+                             parameters.setValue (*id, bytes);
+                     });
+}
+
+juce::Result ScenarioRunner::checkPlayer (const juce::var& arguments) const
+{
+    // "playing": the transport runs (or not); "fromSeconds" and "toSeconds" bound where it is.
+    const auto& player = *targets.core.player;
+    const auto rate = player.sampleRate.get();
+    const auto seconds = rate > 0.0 ? (double) player.getSamplePosition() / rate : 0.0;
+    const auto where = " at " + juce::String (seconds, 3) + " s";
+
+    if (arguments.hasProperty ("playing") && player.isRunning() != (bool) arguments["playing"])
+        return juce::Result::fail (juce::String (player.isRunning() ? "the player plays" : "the player stands") +
+                                   where);
+
+    if (seconds < (double) arguments.getProperty ("fromSeconds", 0.0) ||
+        seconds > (double) arguments.getProperty ("toSeconds", std::numeric_limits<double>::max()))
+        return juce::Result::fail ("the player is" + where);
+
     return juce::Result::ok();
 }
 
@@ -458,30 +664,6 @@ juce::Result ScenarioRunner::expectFile (const juce::var& arguments)
         return juce::Result::fail ("no file \"" + name + "\" of at least " + juce::String (minimumBytes) + " bytes");
 
     return juce::Result::ok();
-}
-
-juce::Result ScenarioRunner::expectEnabled (const juce::var& arguments)
-{
-    // "enabled": false checks that the thing shows greyed out, as a control that takes no clicks.
-    ScreenQuery::Locator locator;
-
-    if (auto result = ScreenQuery::Locator::parse (arguments, locator); result.failed())
-        return result;
-
-    if (!arguments["enabled"].isBool())
-        return juce::Result::fail ("expected \"enabled\": true or false");
-
-    auto* component = ScreenQuery::find (locator);
-
-    if (component == nullptr)
-        return juce::Result::fail (locator.describe() + " is not showing");
-
-    const bool wanted = arguments["enabled"];
-
-    if (ScreenQuery::isEnabled (*component) == wanted)
-        return juce::Result::ok();
-
-    return juce::Result::fail (locator.describe() + (wanted ? " is disabled" : " is enabled"));
 }
 
 juce::Result ScenarioRunner::expectUnit (const juce::var& arguments)

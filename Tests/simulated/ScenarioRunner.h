@@ -10,6 +10,7 @@
 #include <map>
 
 class AppCore;
+class FakeThemeProbe;
 class SimulatedUnit;
 
 /**
@@ -28,6 +29,8 @@ public:
         std::map<juce::String, SimulatedUnit*> units;
         /** Where the transmitters' drives lie (ScenarioSetUp::getDriveFolder); exports go beside them. */
         juce::File drivesFolder;
+        /** The desktop's light or dark choice, which the "desktop" action changes. */
+        FakeThemeProbe& desktop;
         /** Where the "screenshot" action writes its pictures; none written when it is not set. */
         juce::File screenshotsFolder = {};
     };
@@ -59,7 +62,9 @@ private:
 
     juce::Result plug (const juce::var& arguments);
     juce::Result unplug (const juce::var& arguments);
+    juce::Result changeUnit (const juce::var& arguments);
     juce::Result setAppearance (const juce::var& arguments);
+    juce::Result setDesktop (const juce::var& arguments);
     juce::Result deleteRecordings (const juce::var& arguments);
     juce::Result exportRecording (const juce::var& arguments);
     juce::Result select (const juce::var& arguments);
@@ -70,16 +75,34 @@ private:
 
     // A user's actions and checks: mouse and keyboard input through the windows' peers, and what the windows show.
     juce::Result click (const juce::var& arguments);
+    juce::Result move (const juce::var& arguments);
     juce::Result drag (const juce::var& arguments);
     juce::Result turnWheel (const juce::var& arguments);
     juce::Result pressKey (const juce::var& arguments);
     juce::Result typeText (const juce::var& arguments);
     juce::Result expectShown (const juce::var& arguments);
     juce::Result waitFor (const juce::var& arguments);
+    juce::Result waitForUnit (const juce::var& arguments);
+    juce::Result waitForPlayer (const juce::var& arguments);
     juce::Result expectFile (const juce::var& arguments);
     juce::Result expectUnit (const juce::var& arguments);
-    juce::Result expectEnabled (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
+
+    /** Ok once the check holds (the following actions then count from now); sets `waiting` while it
+        does not, up to the action's "timeoutMs" (5000). */
+    juce::Result waitUntil (const juce::Result& check, const juce::var& arguments);
+
+    /** Whether the screen shows the action's "colour" at its "x" and "y" within the component. */
+    static juce::Result checkColour (const juce::Component& component, const juce::var& arguments);
+
+    /** Whether a simulated unit's parameter holds the action's "value" or has had its "writes". */
+    juce::Result checkUnit (const juce::var& arguments) const;
+
+    /** A byte or a list of bytes; empty when the value is neither. */
+    static std::vector<juce::uint8> readBytes (const juce::var& value);
+
+    /** Whether the player plays (or not) and where, as the action asks. */
+    juce::Result checkPlayer (const juce::var& arguments) const;
 
     /** An error when the main window is not on the screen; sets `waiting` until one of the program's
         windows has the keyboard focus, which it gives the main window when none has it. */

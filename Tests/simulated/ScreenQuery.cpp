@@ -1,6 +1,10 @@
 #include "simulated/ScreenQuery.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <typeinfo>
+#include <vector>
 
 namespace ScreenQuery
 {
@@ -26,27 +30,82 @@ bool isUncovered (const juce::Component& component)
     return !area.isEmpty();
 }
 
-juce::Component* findWithin (juce::Component& component, const Locator& locator)
+bool matches (juce::Component& component, const Locator& locator, juce::Component*& match)
 {
-    if (!component.isVisible() || !isUncovered (component))
-        return nullptr;
-
-    for (int i = component.getNumChildComponents(); --i >= 0;)
-        if (auto* found = findWithin (*component.getChildComponent (i), locator))
-            return found;
+    match = nullptr;
+    const auto& kind = locator.kind;
 
     if (locator.text.isNotEmpty() && getShownText (component) != locator.text)
-        return nullptr;
+        return false;
 
-    if (locator.kind.isEmpty())
-        return &component;
+    if (locator.containing.isNotEmpty() && !getShownText (component).contains (locator.containing))
+        return false;
+
+    if (kind.isEmpty())
+    {
+        match = &component;
+        return true;
+    }
 
     // With a text, the kind is the text's component or one around it.
     for (auto* around = &component; around != nullptr; around = around->getParentComponent())
-        if (isOfKind (*around, locator.kind))
-            return around;
+    {
+        if (isOfKind (*around, kind))
+        {
+            match = around;
+            return true;
+        }
+    }
 
-    return nullptr;
+    return false;
+}
+
+/** Every showing component within `component` that shows the text and is of the kind, front-most first. */
+void findAllWithin (juce::Component& component, const Locator& locator, std::vector<juce::Component*>& found)
+{
+    if (!component.isVisible() || !isUncovered (component))
+        return;
+
+    for (int i = component.getNumChildComponents(); --i >= 0;)
+        findAllWithin (*component.getChildComponent (i), locator, found);
+
+    juce::Component* match = nullptr;
+
+    if (matches (component, locator, match) && std::find (found.begin(), found.end(), match) == found.end())
+        found.push_back (match);
+}
+
+std::vector<juce::Component*> findAll (const Locator& locator)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    std::vector<juce::Component*> found;
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window->isShowing())
+            findAllWithin (*window, locator, found);
+
+    return found;
+}
+
+/** How far apart two rectangles are at their nearest points; 0 when they touch or overlap. */
+int getGap (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    const auto dx = juce::jmax (0, a.getX() - b.getRight(), b.getX() - a.getRight());
+    const auto dy = juce::jmax (0, a.getY() - b.getBottom(), b.getY() - a.getBottom());
+    return (int) std::hypot (dx, dy);
+}
+
+/** The text lies under the component, within its width: the caption of a control. */
+/** A pop-up menu's item (a class of the menu's own) tells what it shows only to assistive technology. */
+juce::AccessibilityHandler* getMenuItemHandler (juce::Component& component)
+{
+    return isOfKind (component, "ItemComponent") ? component.getAccessibilityHandler() : nullptr;
+}
+
+bool isAbove (const juce::Component& component, const juce::Component& text)
+{
+    const auto area = component.getScreenBounds(), below = text.getScreenBounds();
+    return below.getY() >= area.getCentreY() && below.getX() < area.getRight() && below.getRight() > area.getX();
 }
 } // namespace
 
@@ -54,22 +113,32 @@ juce::Result Locator::parse (const juce::var& arguments, Locator& locator)
 {
     locator.text = arguments["text"].toString();
     locator.kind = arguments["kind"].toString();
+    locator.above = arguments["above"].toString();
+    locator.near = arguments["near"].toString();
+    locator.containing = arguments["containing"].toString();
 
-    if (locator.text.isEmpty() && locator.kind.isEmpty())
-        return juce::Result::fail ("expected \"text\" or \"kind\"");
+    if (locator.text.isEmpty() && locator.kind.isEmpty() && locator.containing.isEmpty())
+        return juce::Result::fail ("expected \"text\", \"containing\" or \"kind\"");
 
     return juce::Result::ok();
 }
 
 juce::String Locator::describe() const
 {
-    if (kind.isEmpty())
-        return "\"" + text + "\"";
+    const auto shown = text.isNotEmpty()         ? "\"" + text + "\""
+                       : containing.isNotEmpty() ? "\"..." + containing + "...\""
+                                                 : juce::String();
+    auto description = kind.isEmpty() ? shown : shown.isEmpty() ? kind : kind + " with " + shown;
+    if (above.isNotEmpty())
+        description << " above \"" << above << "\"";
 
-    return text.isEmpty() ? kind : kind + " with \"" + text + "\"";
+    if (near.isNotEmpty())
+        description << " near \"" << near << "\"";
+
+    return description;
 }
 
-juce::String getShownText (const juce::Component& component)
+juce::String getShownText (juce::Component& component)
 {
     if (auto* label = dynamic_cast<const juce::Label*> (&component))
         return label->getText();
@@ -84,21 +153,20 @@ juce::String getShownText (const juce::Component& component)
     if (auto* alert = dynamic_cast<const juce::AlertWindow*> (&component))
         return alert->getName();
 
-    // A pop-up menu's item draws its text itself and tells it only to accessibility clients.
-    if (isOfKind (component, "ItemComponent"))
-        if (auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler())
-            return handler->getTitle();
+    // A menu's items are drawn by the menu; they say what they show to assistive technology
+    // (also when they cannot be chosen, though they then take no part in it otherwise).
+    if (auto* handler = getMenuItemHandler (component))
+        return handler->getTitle();
 
     return {};
 }
 
-bool isEnabled (const juce::Component& component)
+bool isEnabled (juce::Component& component)
 {
-    // A menu item's own enabled state says nothing: what it offers accessibility clients does.
-    if (isOfKind (component, "ItemComponent"))
+    // A menu item's own enabled state says nothing: what it offers assistive technology does.
+    if (auto* handler = getMenuItemHandler (component))
     {
-        auto* handler = const_cast<juce::Component&> (component).getAccessibilityHandler();
-        const auto& actions = handler != nullptr ? handler->getActions() : juce::AccessibilityActions();
+        const auto& actions = handler->getActions();
         return actions.contains (juce::AccessibilityActionType::press) ||
                actions.contains (juce::AccessibilityActionType::showMenu);
     }
@@ -106,15 +174,47 @@ bool isEnabled (const juce::Component& component)
     return component.isEnabled();
 }
 
+std::optional<bool> isTicked (juce::Component& component)
+{
+    if (auto* button = dynamic_cast<const juce::Button*> (&component))
+        return button->getToggleState();
+
+    if (auto* handler = getMenuItemHandler (component))
+        return handler->getCurrentState().isChecked();
+
+    return std::nullopt;
+}
+
 juce::Component* find (const Locator& locator)
 {
-    auto& desktop = juce::Desktop::getInstance();
+    const auto candidates = findAll (locator);
 
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = desktop.getComponent (i); window->isShowing())
-            if (auto* found = findWithin (*window, locator))
-                return found;
+    if (locator.above.isEmpty() && locator.near.isEmpty())
+        return candidates.empty() ? nullptr : candidates.front();
 
-    return nullptr;
+    // The candidate nearest above one of the texts, or nearest to one.
+    Locator reference;
+    reference.text = locator.above.isNotEmpty() ? locator.above : locator.near;
+    const auto references = findAll (reference);
+    juce::Component* nearest = nullptr;
+    auto nearestDistance = std::numeric_limits<int>::max();
+
+    for (auto* candidate : candidates)
+    {
+        for (auto* reference : references)
+        {
+            const auto area = candidate->getScreenBounds(), other = reference->getScreenBounds();
+            const auto distance = locator.above.isNotEmpty() ? other.getY() - area.getBottom() : getGap (area, other);
+            const bool fits = reference != candidate && (locator.above.isEmpty() || isAbove (*candidate, *reference));
+
+            if (fits && distance < nearestDistance)
+            {
+                nearest = candidate;
+                nearestDistance = distance;
+            }
+        }
+    }
+
+    return nearest;
 }
 } // namespace ScreenQuery

@@ -7,6 +7,7 @@
 #include "simulated/WindowSnapshot.h"
 #include "support/fakes/FakeFileCreationTime.h"
 #include "support/fakes/FakeOutputDeviceList.h"
+#include "support/fakes/FakeThemeProbe.h"
 #include "support/fakes/FakeVolumeFinder.h"
 #include "support/fakes/NullAudioDeviceType.h"
 #include "support/simulator/SimulatedFirmware.h"
@@ -51,7 +52,7 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
 
     runner = std::make_unique<ScenarioRunner> (
         scenario,
-        ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder(), getScreenshotsFolder()},
+        ScenarioRunner::Targets{*simulatedCore, units, getDrivesFolder(), *desktop, getScreenshotsFolder()},
         [this] (juce::Result result) { scenarioFinished (result); });
     runner->start();
 }
@@ -78,7 +79,18 @@ void SimulatedApplication::startRestarts()
 
 std::unique_ptr<OutputDeviceList> SimulatedApplication::createOutputDeviceList()
 {
+    if (!scenario.hasAudioDevice)
+        return std::make_unique<FakeOutputDeviceList> (juce::StringArray(), juce::String());
+
     return std::make_unique<FakeOutputDeviceList> (juce::StringArray{outputName}, outputName);
+}
+
+std::unique_ptr<ThemeProbe> SimulatedApplication::createThemeProbe()
+{
+    auto probe = std::make_unique<FakeThemeProbe>();
+    probe->dark = scenario.desktopDark;
+    desktop = probe.get();
+    return probe;
 }
 
 juce::File SimulatedApplication::getSettingsHome()
@@ -94,7 +106,9 @@ std::unique_ptr<AppCore> SimulatedApplication::createCore (ApplicationSettings& 
     units = ScenarioSetUp::addUnits (scenario, *hid, *volumes, getDrivesFolder());
 
     AppCore::Backends backends;
-    backends.audioDeviceType = std::make_unique<NullAudioDeviceType>();
+    NullAudioDeviceType::Options audio;
+    audio.deviceNames = scenario.hasAudioDevice ? juce::StringArray{outputName} : juce::StringArray();
+    backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (audio);
     backends.fileCreationTime = std::move (creationTimes);
     backends.hid = std::move (hid);
     backends.volumeFinder = std::move (volumes);

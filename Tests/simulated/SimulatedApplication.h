@@ -9,14 +9,16 @@
 #include <memory>
 
 class FakeFileCreationTime;
+class FakeThemeProbe;
 class QuickenedClock;
 class ScenarioRunner;
 class SimulatedUnit;
 
 /**
-    The real program on simulated units, for looking at its screens: the units, drives and
-    appearance come from a scenario file, the sound goes to a null output, and the settings live
-    in a folder of the caller's (or a temporary one). Run as
+    The real program on simulated units, for looking at its screens: the units, drives,
+    appearance, the desktop's light or dark choice and whether there is a sound output come from a
+    scenario file, the sound goes to a null output, and the settings live in a folder of the
+    caller's (or a temporary one). Run as
 
         ZelkCorvaneSimulated --scenario FILE [--screenshot FILE.png] [--home DIR]
 
@@ -36,6 +38,7 @@ public:
 protected:
     bool keepsOneInstancePerUser() override;
     std::unique_ptr<OutputDeviceList> createOutputDeviceList() override;
+    std::unique_ptr<ThemeProbe> createThemeProbe() override;
     juce::File getSettingsHome() override;
     std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override;
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<QuickenedClock> deviceClock;         // outlives the core, which shutdown() deletes
     std::map<juce::String, SimulatedUnit*> units;        // owned by the core's simulated bus
     AppCore* simulatedCore = nullptr;                    // owned by the application
+    FakeThemeProbe* desktop = nullptr;                   // owned by the application
     std::unique_ptr<ScenarioRunner> runner;
     std::unique_ptr<MillisecondClock::Ticker> restarts;
 
