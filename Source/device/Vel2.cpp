@@ -93,6 +93,11 @@ Vel2::~Vel2()
 bool Vel2::setParameter (juce::uint8 id, const void* data, juce::uint8 size)
 {
     jassert (size <= maxValueSize);
+    const auto write = ++writesMade;
+
+    if (id < latestWrites.size())
+        latestWrites[id] = write;
+
     return exchangeParameter (
         id, setRequest, data, std::min<juce::uint8> (size, maxValueSize), setReplyTimeoutMs, nullptr, 0);
 }
@@ -153,6 +158,7 @@ bool Vel2::readString (juce::String& out, juce::uint8 id, bool& rejected)
 
 bool Vel2::poll()
 {
+    writesBeforePoll = writesMade.load();
     juce::uint8 level = 0;
     juce::uint8 seconds[4] = {};
     const bool batteryRead = getParameter (Param::battery, &level, 1);
@@ -166,7 +172,9 @@ bool Vel2::poll()
         [this, level, time]
         {
             battery.set (level);
-            clock.set (time);
+
+            if (!isWrittenSincePoll (Param::clock))
+                clock.set (time);
         });
     return true;
 }
@@ -174,15 +182,21 @@ bool Vel2::poll()
 void Vel2::postPolledValues (std::function<void()> apply)
 {
     juce::MessageManager::callAsync (
-        [target = self, apply = std::move (apply)]
+        [target = self, apply = std::move (apply), writesBefore = writesBeforePoll.load()]
         {
             if (auto* device = target.get())
             {
+                device->writesBeforeAppliedPoll = writesBefore;
                 const auto previous = std::exchange (device->echoSuppress, true);
                 apply();
                 device->echoSuppress = previous;
             }
         });
+}
+
+bool Vel2::isWrittenSincePoll (juce::uint8 id) const
+{
+    return id < latestWrites.size() && latestWrites[id].load() > writesBeforeAppliedPoll;
 }
 
 void Vel2::refresh()

@@ -20,7 +20,8 @@
     write on HID report 9. While `pollingEnabled` is set and the unit's kind is known, the unit is
     polled every 500 ms on the high-resolution timer's thread; what a poll reads is applied on
     the message thread with `echoSuppress` raised, so that listeners that test the flag do not
-    send the value straight back.
+    send the value straight back. A value written after a poll began reading keeps what was
+    written: the poll's reading of it may be older than the write.
 
     Each request/reply pair runs under this object's mutex (then the transport's), so a setter
     on the message thread waits for a poll of the same unit that is under way.
@@ -184,6 +185,10 @@ protected:
     /** Runs `apply` on the message thread with echoSuppress raised, unless this object is gone by then. */
     void postPolledValues (std::function<void()> apply);
 
+    /** Within a posted `apply`: true when the parameter was written after the poll began reading,
+        so that the value the poll read must not replace what the program sent. */
+    bool isWrittenSincePoll (juce::uint8 id) const;
+
     /** One-byte forms of setParameter and getParameter. */
     bool setByte (juce::uint8 id, juce::uint8 value) { return setParameter (id, &value, 1); }
     bool getByte (juce::uint8 id, juce::uint8& value) { return getParameter (id, &value, 1); }
@@ -206,6 +211,10 @@ private:
     juce::uint8 reply[parameterReportSize] = {};
     std::mutex mutex;
     std::atomic<int> unitId{-1}; // hidId's value for the timer thread
+    std::atomic<juce::uint64> writesMade{0};
+    std::array<std::atomic<juce::uint64>, 16> latestWrites{}; // writesMade after each parameter's last write
+    std::atomic<juce::uint64> writesBeforePoll{0};            // writesMade when the latest poll began
+    juce::uint64 writesBeforeAppliedPoll = 0;                 // the same for the poll being applied
     std::unique_ptr<HidDevices::ScopedOpen> open;
     DeviceKind kind = DeviceKind::None;
     bool applyingUndecodedName = false;

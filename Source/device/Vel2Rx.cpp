@@ -80,8 +80,15 @@ bool Vel2Rx::poll()
     postPolledValues (
         [this, light, merged, mode = gain[0], level = gain[1]]
         {
-            backlight.set (light);
-            mergedOutput.set (merged);
+            if (!isWrittenSincePoll (Param::backlight))
+                backlight.set (light);
+
+            if (!isWrittenSincePoll (Param::mergedOutput))
+                mergedOutput.set (merged);
+
+            if (isWrittenSincePoll (Param::outputGain))
+                return;
+
             outputGainMode.set (OutputGainMode (mode));
 
             if (outputGainMode.get() == OutputGainMode::Coarse)

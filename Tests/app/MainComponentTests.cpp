@@ -875,9 +875,16 @@ INSTANTIATE_TEST_SUITE_P (
 namespace
 {
 // In the real window nothing needs to be clicked first: the window hands its focus to the main
-// component when it becomes active, so the space bar works as soon as a recording is chosen.
-TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
+// component when it becomes active, so the space bar works as soon as a recording is chosen. A
+// name field that closes takes the focus with it: nothing has it then, and the keys go to the
+// window itself, which still hands the space bar to the main component.
+class SpaceBarInTheWindow : public MainComponentTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P (SpaceBarInTheWindow, PlaysTheChosenRecording)
+{
+    const bool nothingFocused = GetParam();
     simulated =
         std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
     FakeThemeProbe probe;
@@ -892,35 +899,25 @@ TEST_F (MainComponentTest, TheSpaceBarWorksInTheActiveMainWindow)
 
     window.toFront (true);
     ASSERT_TRUE (MessagePump::runUntil ([&] { return content->hasKeyboardFocus (false); }));
-    window.getPeer()->handleKeyPress (space);
 
-    EXPECT_TRUE (getCore().player->isRunning());
-    getCore().player->stop();
-}
+    if (nothingFocused)
+    {
+        content->giveAwayKeyboardFocus();
+        ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    }
 
-// A name field that closes takes the focus with it: nothing has it then, and the keys go to the
-// window itself, which still hands the space bar to the main component.
-TEST_F (MainComponentTest, TheSpaceBarStillWorksWhenAClosedFieldLeftNothingFocused)
-{
-    simulated =
-        std::make_unique<SimulatedUnitsCore> (std::vector<SimulatedUnit::Settings>{SimulatedUnit::transmitter()});
-    FakeThemeProbe probe;
-    ZelkCorvaneApplication::MainWindow window (
-        "Space bar test", getCore(), *simulated->rig->test.watcher, getCore().settings, probe);
-    auto* content = window.getContentComponent();
-    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
-    getCore().contents->selectedIndex.set (0);
-    window.toFront (true);
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return content->hasKeyboardFocus (false); }));
-
-    content->giveAwayKeyboardFocus();
-    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
     const auto handled = window.getPeer()->handleKeyPress (space);
 
     EXPECT_TRUE (handled);
     EXPECT_TRUE (getCore().player->isRunning());
     getCore().player->stop();
 }
+
+INSTANTIATE_TEST_SUITE_P (Focus,
+                          SpaceBarInTheWindow,
+                          ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          { return std::string (info.param ? "NothingFocused" : "MainComponentFocused"); });
 } // namespace
 
 // --- The maintenance dialogs ---------------------------------------------------------------------

@@ -18,6 +18,17 @@ bool canRun()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
+/** Whether an X server of a session's own can be started: Xvfb is on the PATH. */
+bool canStartOwnDisplay()
+{
+    for (const auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile ("Xvfb").existsAsFile())
+            return true;
+
+    return false;
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -126,8 +137,8 @@ class EndToEnd : public ::testing::TestWithParam<std::string>
 
 TEST_P (EndToEnd, DoesWhatTheUserAsksAndShowsWhatTheUserExpects)
 {
-    if (!canRun())
-        GTEST_SKIP() << "needs an X display";
+    if (!canStartOwnDisplay())
+        GTEST_SKIP() << "needs Xvfb";
 
     const auto name = juce::String (GetParam());
     const auto folder = juce::File (ZC_SCREENSHOTS_DIR).getChildFile ("e2e").getChildFile (name);

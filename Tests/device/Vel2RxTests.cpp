@@ -153,6 +153,29 @@ TEST_F (Receiver, APollWhoseGainReadFailsStillAppliesBatteryAndClock)
     EXPECT_EQ (rx.parameters.getNumReads (Vel2Rx::Param::mergedOutput), 1);
 }
 
+TEST_F (Receiver, APollThatAWriteOvertakesDoesNotBringTheOldValueBack)
+{
+    rx.parameters.setValue (Vel2Rx::Param::backlight, {0});
+    rx.parameters.setValue (Vel2::Param::battery, {40});
+    rx.adopt();
+    rx.parameters.setValue (Vel2::Param::battery, {39});
+
+    // The poll reads backlight off; the user switches it on before the poll's values arrive.
+    ASSERT_TRUE (rx.device.poll());
+    rx.device.backlight.set (1);
+    deliverPostedCalls();
+
+    EXPECT_EQ (rx.device.backlight.get(), 1);
+    EXPECT_EQ (rx.parameters.getValue (Vel2Rx::Param::backlight), (Bytes{1}));
+    EXPECT_EQ (rx.device.battery.get(), 39); // what was not written is applied
+
+    // The next poll, begun after the write, applies as usual.
+    rx.parameters.setValue (Vel2Rx::Param::backlight, {0}); // switched off on the unit itself
+    ASSERT_TRUE (rx.device.poll());
+    deliverPostedCalls();
+    EXPECT_EQ (rx.device.backlight.get(), 0);
+}
+
 TEST_F (Receiver, ARefreshWritesADifferingSafetyChannelBackOnce)
 {
     rx.parameters.setValue (Vel2Rx::Param::safetyChannel, {1});

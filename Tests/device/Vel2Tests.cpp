@@ -158,6 +158,20 @@ TEST (Vel2Clock, APolledClockIsAppliedWithoutBeingSentBack)
     EXPECT_EQ (tx.parameters.getClock(), 1700000000u);
 }
 
+TEST (Vel2Clock, AClockSetWhileAPollIsUnderWayIsNotTurnedBack)
+{
+    SimulatedDeviceRig<Vel2Tx> tx (SimulatedUnit::transmitter());
+    tx.parameters.setValue (Vel2::Param::clock, {0x40, 0x42, 0x0F, 0x00}); // 1000000 s
+    tx.adopt();
+
+    ASSERT_TRUE (tx.device.poll()); // reads the old time
+    tx.device.clock.set (1700000000u);
+    deliverPostedCalls();
+
+    EXPECT_EQ (tx.device.clock.get(), 1700000000u);
+    EXPECT_EQ (tx.parameters.getClock(), 1700000000u);
+}
+
 namespace
 {
 struct FailedPollCase

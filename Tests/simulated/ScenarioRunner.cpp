@@ -345,11 +345,10 @@ juce::Point<int> ScenarioRunner::pointWithin (const juce::Component& component, 
         .toInt();
 }
 
-juce::Result ScenarioRunner::click (const juce::var& arguments)
+juce::Result ScenarioRunner::withTarget (const juce::var& arguments, const TargetAction& act)
 {
     juce::Component* component = nullptr;
     juce::Point<int> position;
-    juce::ModifierKeys held;
 
     if (auto result = needsInput(); result.failed() || waiting)
         return result;
@@ -357,7 +356,13 @@ juce::Result ScenarioRunner::click (const juce::var& arguments)
     if (auto result = findTarget (arguments, component, position); result.failed())
         return result;
 
+    return act (*component, position);
+}
+
+juce::Result ScenarioRunner::click (const juce::var& arguments)
+{
     const auto buttonName = arguments.getProperty ("button", "left").toString();
+    juce::ModifierKeys held;
 
     if (buttonName != "left" && buttonName != "right")
         return juce::Result::fail ("expected \"button\": \"left\" or \"right\"");
@@ -365,63 +370,54 @@ juce::Result ScenarioRunner::click (const juce::var& arguments)
     if (!PeerInput::parseModifiers (arguments["modifiers"].toString(), held))
         return juce::Result::fail ("expected \"modifiers\" such as \"shift\" or \"ctrl+shift\"");
 
-    input.click (position,
-                 juce::jlimit (1, 3, (int) arguments.getProperty ("clicks", 1)),
-                 buttonName == "left" ? PeerInput::Button::left : PeerInput::Button::right,
-                 held);
-    return juce::Result::ok();
+    return withTarget (arguments,
+                       [&] (juce::Component&, juce::Point<int> position)
+                       {
+                           input.click (position,
+                                        juce::jlimit (1, 3, (int) arguments.getProperty ("clicks", 1)),
+                                        buttonName == "left" ? PeerInput::Button::left : PeerInput::Button::right,
+                                        held);
+                           return juce::Result::ok();
+                       });
 }
 
 juce::Result ScenarioRunner::move (const juce::var& arguments)
 {
-    juce::Component* component = nullptr;
-    juce::Point<int> position;
-
-    if (auto result = needsInput(); result.failed() || waiting)
-        return result;
-
-    if (auto result = findTarget (arguments, component, position); result.failed())
-        return result;
-
-    input.moveTo (position);
-    return juce::Result::ok();
+    return withTarget (arguments,
+                       [this] (juce::Component&, juce::Point<int> position)
+                       {
+                           input.moveTo (position);
+                           return juce::Result::ok();
+                       });
 }
 
 juce::Result ScenarioRunner::drag (const juce::var& arguments)
 {
-    juce::Component* component = nullptr;
-    juce::Point<int> from;
-
-    if (auto result = needsInput(); result.failed() || waiting)
-        return result;
-
-    if (auto result = findTarget (arguments, component, from); result.failed())
-        return result;
-
-    // "toX" and "toY" are fractions of the same component's size (they may lie outside it); the start's by default.
-    const auto to = pointWithin (*component,
-                                 arguments.getProperty ("toX", arguments.getProperty ("x", 0.5)),
-                                 arguments.getProperty ("toY", arguments.getProperty ("y", 0.5)));
-    input.drag (from, to, juce::jlimit (1, 100, (int) arguments.getProperty ("steps", 8)));
-    return juce::Result::ok();
+    return withTarget (arguments,
+                       [&] (juce::Component& component, juce::Point<int> from)
+                       {
+                           // "toX" and "toY" are fractions of the same component's size (they may lie
+                           // outside it); the start's by default.
+                           const auto to =
+                               pointWithin (component,
+                                            arguments.getProperty ("toX", arguments.getProperty ("x", 0.5)),
+                                            arguments.getProperty ("toY", arguments.getProperty ("y", 0.5)));
+                           input.drag (from, to, juce::jlimit (1, 100, (int) arguments.getProperty ("steps", 8)));
+                           return juce::Result::ok();
+                       });
 }
 
 juce::Result ScenarioRunner::turnWheel (const juce::var& arguments)
 {
-    juce::Component* component = nullptr;
-    juce::Point<int> position;
-
-    if (auto result = needsInput(); result.failed() || waiting)
-        return result;
-
-    if (auto result = findTarget (arguments, component, position); result.failed())
-        return result;
-
     if (!arguments["notches"].isInt() || (int) arguments["notches"] == 0)
         return juce::Result::fail ("expected \"notches\": a whole number, positive away from the user");
 
-    input.turnWheel (position, (int) arguments["notches"]);
-    return juce::Result::ok();
+    return withTarget (arguments,
+                       [&] (juce::Component&, juce::Point<int> position)
+                       {
+                           input.turnWheel (position, (int) arguments["notches"]);
+                           return juce::Result::ok();
+                       });
 }
 
 juce::Result ScenarioRunner::pressKey (const juce::var& arguments)

@@ -113,6 +113,11 @@ private:
     static juce::Result
     findTarget (const juce::var& arguments, juce::Component*& component, juce::Point<int>& position);
 
+    using TargetAction = std::function<juce::Result (juce::Component& target, juce::Point<int> screenPosition)>;
+
+    /** Once input may go (see needsInput), finds the action's target (see findTarget) and acts on it. */
+    juce::Result withTarget (const juce::var& arguments, const TargetAction& act);
+
     /** The screen point at the fractions of the component's width and height. */
     static juce::Point<int> pointWithin (const juce::Component& component, double x, double y);
 
