@@ -8,6 +8,8 @@
 #include "platform/LinuxVolumeFinder.h"
 #include "platform/RescanningAlsaDeviceType.h"
 
+AppCore::AppCore (ApplicationSettings& applicationSettings) : AppCore (applicationSettings, Backends()) {}
+
 AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) : settings (applicationSettings)
 {
     if (backends.audioDeviceType == nullptr)
@@ -18,9 +20,10 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
     formatManager = std::make_unique<juce::AudioFormatManager>();
     backgroundThread = std::make_unique<juce::TimeSliceThread> ("Zelk Corvane Background");
     exporter = std::make_unique<AudioExporter> (*backgroundThread, *formatManager);
-    hidDevices = std::make_unique<HidDevices> (backends.hid != nullptr ? std::move (backends.hid)
-                                                                       : std::make_unique<LinuxHidBackend>());
-    firmwareUpdater = std::make_unique<VEL2FirmwareUpdater> (*hidDevices);
+    hidDevices = std::make_unique<HidDevices> (
+        backends.hid != nullptr ? std::move (backends.hid) : std::make_unique<LinuxHidBackend>(),
+        backends.deviceClock != nullptr ? *backends.deviceClock : MillisecondClock::system());
+    firmwareUpdater = std::make_unique<VEL2FirmwareUpdater> (*hidDevices, std::move (backends.firmwareUpdater));
     diskFormatter = std::make_unique<Vel2DiskFormatter> (*hidDevices, *backgroundThread);
     factoryResetter = std::make_unique<Vel2FactoryResetter> (*hidDevices, *backgroundThread);
     volumeFinder =

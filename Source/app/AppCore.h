@@ -39,10 +39,15 @@ public:
         std::unique_ptr<HidBackend> hid;
         /** Where the session finds a transmitter's drive; when empty, the machine's mounted volumes. */
         std::unique_ptr<VolumeFinder> volumeFinder;
+        /** The clock of the transport and of the firmware updater's waits; the system's when null. */
+        MillisecondClock* deviceClock = nullptr;
+        /** How the firmware updater is made; the shipped program keeps the defaults. */
+        VEL2FirmwareUpdater::Options firmwareUpdater;
     };
 
     /** Creates the services and opens the output on the settings' output device, which it follows. */
-    explicit AppCore (ApplicationSettings& settings, Backends backends = {});
+    explicit AppCore (ApplicationSettings& settings);
+    AppCore (ApplicationSettings& settings, Backends backends);
     ~AppCore();
 
     /** Closes the output and opens it again on the settings' output device (empty: the default). */

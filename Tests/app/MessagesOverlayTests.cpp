@@ -138,6 +138,33 @@ TEST_F (MessagesOverlayTest, LaysOutTheSpinnerBelowTheMiddle)
     EXPECT_EQ (overlay->getChildComponent (2)->getBounds(), overlay->getLocalBounds()); // the shade, on top
 }
 
+TEST_F (MessagesOverlayTest, TheSpinnerShowsNoTextEvenBeforeItsFirstTick)
+{
+    // The spinner's value is always -1 (indeterminate); until its timer first looks at the value
+    // it holds 0, which a percentage would show as "0%".
+    struct TextProbe : juce::LookAndFeel_V4
+    {
+        void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int, int, double, const juce::String& text) override
+        {
+            texts.push_back (text.toStdString());
+        }
+
+        std::vector<std::string> texts;
+    } probe;
+
+    start ({SimulatedUnit::transmitter()});
+    selectedDeviceId.set (simulated->idOf (0));
+    auto* spinner = dynamic_cast<juce::ProgressBar*> (overlay->getChildComponent (0));
+    ASSERT_NE (spinner, nullptr);
+    ASSERT_TRUE (overlay->isSpinnerShown());
+
+    spinner->setLookAndFeel (&probe);
+    spinner->createComponentSnapshot (spinner->getLocalBounds());
+    spinner->setLookAndFeel (nullptr);
+
+    EXPECT_EQ (probe.texts, std::vector<std::string>{""}); // drawn once, without a text
+}
+
 // The overlay follows the selected unit, not the slot it once had: the slot of a unit that left
 // may hold another unit, which must not move the overlay; the unit coming back is followed again.
 TEST_F (MessagesOverlayTest, FollowsTheSelectedUnitNotTheSlotItLeft)

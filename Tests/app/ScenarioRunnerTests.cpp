@@ -169,6 +169,33 @@ TEST_F (ScenarioRunnerTest, AFailedActionEndsTheRunWithItsErrorAndNothingAfterIt
     EXPECT_EQ (results.size(), 1u);
 }
 
+TEST_F (ScenarioRunnerTest, AWaitAfterALongWaitHasItsOwnTimeOut)
+{
+    // The first wait holds for 6 s, longer than the second one's 5 s: the second counts from
+    // when the first held, even when both run in the same look at the clock.
+    start (R"({"settleMs": 0,
+               "actions": [{"at": 0, "action": "waitFor", "text": "First", "timeoutMs": 10000},
+                           {"at": 0, "action": "waitFor", "text": "Second"}]})");
+    juce::Label first ({}, "First"), second ({}, "Second");
+
+    for (auto* label : {&first, &second})
+        label->setBounds (0, 0, 100, 20);
+
+    advance (6000);
+    first.addToDesktop (0);
+    first.setVisible (true);
+    advance (10);
+    EXPECT_TRUE (results.empty()) << results[0].getErrorMessage();
+
+    advance (100);
+    second.addToDesktop (0);
+    second.setVisible (true);
+    advance (10);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_TRUE (results[0].wasOk()) << results[0].getErrorMessage();
+}
+
 TEST_F (ScenarioRunnerTest, AnAppearanceActionNeedsAKnownValue)
 {
     start (R"({"actions": [{"at": 0, "action": "appearance", "value": "sepia"}]})");

@@ -26,6 +26,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
         "description": "two units",
         "appearance": "dark",
         "settleMs": 250,
+        "deviceClockSpeed": 8,
         "units": [
             {"kind": "tx", "serial": "1A2B3C4D", "name": "Stage left", "firmware": "1.7.2", "battery": 64,
              "parameters": {"ledsBrightness": 254, "padOff": 1},
@@ -43,6 +44,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (scenario.appearance, AppearanceType::Dark);
     EXPECT_EQ (scenario.settleMs, 250);
+    EXPECT_EQ (scenario.deviceClockSpeed, 8);
     ASSERT_EQ (scenario.units.size(), 2u);
 
     const auto& tx = scenario.units[0];
@@ -95,6 +97,7 @@ TEST (Scenario, AnEmptyObjectIsTheNoUnitScreen)
     EXPECT_TRUE (scenario.actions.empty());
     EXPECT_FALSE (scenario.appearance.has_value());
     EXPECT_EQ (scenario.settleMs, 1000);
+    EXPECT_EQ (scenario.deviceClockSpeed, 1);
 }
 
 namespace
@@ -134,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P (
             "settleHuge", R"({"settleMs": 1e30})", "scenario.settleMs: expected a whole number from 0 to 3600000"},
         MistakeCase{
             "settleNegative", R"({"settleMs": -1})", "scenario.settleMs: expected a whole number from 0 to 3600000"},
+        MistakeCase{"deviceClockStopped",
+                    R"({"deviceClockSpeed": 0})",
+                    "scenario.deviceClockSpeed: expected a whole number from 1 to 20"},
         MistakeCase{"unitsNotAList", R"({"units": {}})", "scenario.units: expected a list"},
         MistakeCase{
             "kind", R"({"units": [{"kind": "mic", "serial": "1"}]})", "units[0].kind: expected \"tx\" or \"rx\""},

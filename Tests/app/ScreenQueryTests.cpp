@@ -1,6 +1,9 @@
 // What the sessions see: things found on the screen by their text, part of it, their kind, the
-// caption under them or the label beside them, only while they show, the front-most window first.
+// caption under them or the label beside them, only while they show, the front-most window first;
+// menu items also when they cannot be chosen, alerts by their title.
 #include "simulated/ScreenQuery.h"
+#include "support/CaseName.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +186,72 @@ TEST_F (ScreenQueryTest, FindsAControlWithoutTextByItsIdAlsoWithItsKind)
 
     locator.id = "setTime";
     EXPECT_EQ (ScreenQuery::find (locator), nullptr);
+}
+
+namespace
+{
+struct MenuItemCase : NamedCase
+{
+    const char* text;
+    bool enabled;
+};
+
+class ScreenQueryMenuItem : public ::testing::TestWithParam<MenuItemCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+
+        juce::PopupMenu appearance;
+        appearance.addItem (10, "Dark");
+
+        menu.addItem (1, "Reset", true);
+        menu.addItem (2, "Greyed", false);
+        menu.addSubMenu ("Appearance", appearance, true);
+        menu.addSubMenu ("Empty", juce::PopupMenu(), true);
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({100, 100, 10, 10}));
+        ASSERT_TRUE (MessagePump::runUntil ([] { return ScreenQuery::find (locate ("Reset")) != nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        MessagePump::runFor (50);
+    }
+
+    juce::PopupMenu menu;
+};
+} // namespace
+
+TEST_P (ScreenQueryMenuItem, IsFoundByItsTextAndTellsWhetherItCanBeChosen)
+{
+    auto* item = ScreenQuery::find (locate (GetParam().text, "ItemComponent"));
+
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (ScreenQuery::getShownText (*item), GetParam().text);
+    EXPECT_EQ (ScreenQuery::isEnabled (*item), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P (Items,
+                          ScreenQueryMenuItem,
+                          ::testing::Values (MenuItemCase{{"enabledItem"}, "Reset", true},
+                                             MenuItemCase{{"disabledItem"}, "Greyed", false},
+                                             MenuItemCase{{"subMenu"}, "Appearance", true},
+                                             MenuItemCase{{"emptySubMenu"}, "Empty", false}),
+                          CaseName());
+
+TEST_F (ScreenQueryTest, FindsAnAlertByItsTitle)
+{
+    juce::AlertWindow alert (
+        "Delete all recordings?", "All recordings will be deleted.", juce::MessageBoxIconType::NoIcon);
+    alert.addButton ("Delete", 1);
+    alert.setBounds (0, 0, 300, 150);
+    alert.addToDesktop (0);
+    alert.setVisible (true);
+
+    EXPECT_EQ (ScreenQuery::find (locate ("Delete all recordings?")), &alert);
+    EXPECT_NE (ScreenQuery::find (locate ("Delete", "TextButton")), nullptr);
+    EXPECT_EQ (ScreenQuery::find (locate ("All recordings will be deleted.")), nullptr) << "only the title is its text";
 }

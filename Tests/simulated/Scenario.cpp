@@ -11,6 +11,8 @@ namespace
 {
 constexpr int maxNameBytes = 25;
 constexpr int maxTimeMs = 3600000;
+// Beyond this the real time of the simulated transfers outweighs the waits between them.
+constexpr int maxDeviceClockSpeed = 20;
 
 bool isNumber (const juce::var& value)
 {
@@ -65,13 +67,21 @@ public:
     juce::Result read (const juce::var& root)
     {
         if (expectObject (root,
-                          {"description", "appearance", "desktop", "settleMs", "audioDevice", "units", "actions"},
+                          {"description",
+                           "appearance",
+                           "desktop",
+                           "settleMs",
+                           "audioDevice",
+                           "deviceClockSpeed",
+                           "units",
+                           "actions"},
                           "scenario"))
         {
             readAppearance (root);
             readNumber (root, "settleMs", scenario.settleMs, 0, maxTimeMs, "scenario");
             readBool (root, "audioDevice", scenario.hasAudioDevice, "scenario");
             readDesktop (root);
+            readNumber (root, "deviceClockSpeed", scenario.deviceClockSpeed, 1, maxDeviceClockSpeed, "scenario");
 
             const auto& units = readList (root, "units", "scenario");
 

@@ -69,6 +69,8 @@ struct Scenario
     bool hasAudioDevice = true;
     /** The desktop asks programs for dark windows (which the automatic appearance follows). */
     bool desktopDark = false;
+    /** How many times faster than real time the device link's clock runs (firmware updates' waits). */
+    int deviceClockSpeed = 1;
 
     /** Reads a scenario from JSON text; the error names what is wrong and where. */
     static juce::Result parse (const juce::String& json, Scenario& scenario);

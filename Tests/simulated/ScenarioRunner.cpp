@@ -100,6 +100,8 @@ const std::map<juce::String, ScenarioRunner::Action>& ScenarioRunner::getActions
                                                           {"waitForPlayer", &ScenarioRunner::waitForPlayer},
                                                           {"expectFile", &ScenarioRunner::expectFile},
                                                           {"answerFolder", &ScenarioRunner::answerFolder},
+
+                                                          {"expectUnit", &ScenarioRunner::expectUnit},
                                                           {"screenshot", &ScenarioRunner::screenshot}};
     return functions;
 }
@@ -486,8 +488,9 @@ juce::Result ScenarioRunner::expectShown (const juce::var& arguments)
             return juce::Result::fail (locator.describe() + (*ticked ? " is ticked" : " is not ticked"));
     }
 
-    if (arguments.hasProperty ("enabled") && found->isEnabled() != (bool) arguments["enabled"])
-        return juce::Result::fail (locator.describe() + (found->isEnabled() ? " is enabled" : " is disabled"));
+    if (const auto enabled = ScreenQuery::isEnabled (*found);
+        arguments.hasProperty ("enabled") && enabled != (bool) arguments["enabled"])
+        return juce::Result::fail (locator.describe() + (enabled ? " is enabled" : " is disabled"));
 
     return arguments.hasProperty ("colour") ? checkColour (*found, arguments) : juce::Result::ok();
 }
@@ -735,6 +738,35 @@ void ScenarioRunner::replaceFolderDialog()
 
     if (auto* panel = findPanel (*main))
         panel->getExportPopover().setFolderChooser (std::make_unique<ScenarioFolderChooser> (folderAnswer));
+}
+
+juce::Result ScenarioRunner::expectUnit (const juce::var& arguments)
+{
+    // What the unit itself keeps: "firmware" ("1.6.8") and the number of "files" on its drive.
+    juce::StringArray wrong;
+    const auto result =
+        withUnit (arguments,
+                  [&] (SimulatedUnit& unit)
+                  {
+                      const auto release = unit.getSettings().releaseNumber;
+                      const auto firmware = juce::String (release >> 8) + "." + juce::String ((release >> 4) & 15) +
+                                            "." + juce::String (release & 15);
+
+                      if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
+                          wrong.add ("its firmware is " + firmware);
+
+                      const auto drive =
+                          ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+                      const auto files = drive.getNumberOfChildFiles (juce::File::findFiles);
+
+                      if (arguments.hasProperty ("files") && (int) arguments["files"] != files)
+                          wrong.add ("its drive holds " + juce::String (files) + " files");
+                  });
+
+    if (result.failed() || wrong.isEmpty())
+        return result;
+
+    return juce::Result::fail ("unit " + arguments["serial"].toString() + ": " + wrong.joinIntoString (", "));
 }
 
 juce::Result ScenarioRunner::screenshot (const juce::var& arguments)

@@ -88,6 +88,7 @@ private:
     juce::Result expectFile (const juce::var& arguments);
     /** What the folder dialog answers from now on: a folder in the exports folder, or a cancel. */
     juce::Result answerFolder (const juce::var& arguments);
+    juce::Result expectUnit (const juce::var& arguments);
     juce::Result screenshot (const juce::var& arguments);
 
     /** Ok once the check holds (the following actions then count from now); sets `waiting` while it

@@ -99,6 +99,12 @@ int getGap (juce::Rectangle<int> a, juce::Rectangle<int> b)
 }
 
 /** The text lies under the component, within its width: the caption of a control. */
+/** A pop-up menu's item (a class of the menu's own) tells what it shows only to assistive technology. */
+juce::AccessibilityHandler* getMenuItemHandler (juce::Component& component)
+{
+    return isOfKind (component, "ItemComponent") ? component.getAccessibilityHandler() : nullptr;
+}
+
 bool isAbove (const juce::Component& component, const juce::Component& text)
 {
     const auto area = component.getScreenBounds(), below = text.getScreenBounds();
@@ -151,12 +157,29 @@ juce::String getShownText (juce::Component& component)
     if (auto* editor = dynamic_cast<const juce::TextEditor*> (&component))
         return editor->getText();
 
-    // A menu's items are drawn by the menu; they say what they show to assistive technology.
-    if (auto* handler = component.getAccessibilityHandler();
-        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+    // An alert draws its title itself, above its message.
+    if (auto* alert = dynamic_cast<const juce::AlertWindow*> (&component))
+        return alert->getName();
+
+    // A menu's items are drawn by the menu; they say what they show to assistive technology
+    // (also when they cannot be chosen, though they then take no part in it otherwise).
+    if (auto* handler = getMenuItemHandler (component))
         return handler->getTitle();
 
     return {};
+}
+
+bool isEnabled (juce::Component& component)
+{
+    // A menu item's own enabled state says nothing: what it offers assistive technology does.
+    if (auto* handler = getMenuItemHandler (component))
+    {
+        const auto& actions = handler->getActions();
+        return actions.contains (juce::AccessibilityActionType::press) ||
+               actions.contains (juce::AccessibilityActionType::showMenu);
+    }
+
+    return component.isEnabled();
 }
 
 std::optional<bool> isTicked (juce::Component& component)
@@ -164,8 +187,7 @@ std::optional<bool> isTicked (juce::Component& component)
     if (auto* button = dynamic_cast<const juce::Button*> (&component))
         return button->getToggleState();
 
-    if (auto* handler = component.getAccessibilityHandler();
-        handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+    if (auto* handler = getMenuItemHandler (component))
         return handler->getCurrentState().isChecked();
 
     return std::nullopt;

@@ -32,11 +32,14 @@ struct Locator
     juce::String describe() const;
 };
 
-/** The text a label, button, text field or menu item shows; empty for any other component. */
+/** The text a label, button, text field or menu item shows, or an alert's title; empty for any other component. */
 juce::String getShownText (juce::Component& component);
 
 /** Whether a button is on or a menu item carries its tick; nothing for any other component. */
 std::optional<bool> isTicked (juce::Component& component);
+
+/** Whether a user can use it: a component that is enabled, a menu item that can be chosen. */
+bool isEnabled (juce::Component& component);
 
 /** The first showing component that matches, searched in every showing window front-most first; null when none does. */
 juce::Component* find (const Locator& locator);

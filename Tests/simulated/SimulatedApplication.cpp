@@ -1,6 +1,7 @@
 #include "simulated/SimulatedApplication.h"
 
 #include "app/AppCore.h"
+#include "simulated/QuickenedClock.h"
 #include "simulated/ScenarioRunner.h"
 #include "simulated/ScenarioSetUp.h"
 #include "simulated/WindowSnapshot.h"
@@ -9,6 +10,7 @@
 #include "support/fakes/FakeThemeProbe.h"
 #include "support/fakes/FakeVolumeFinder.h"
 #include "support/fakes/NullAudioDeviceType.h"
+#include "support/simulator/SimulatedFirmware.h"
 #include "support/simulator/SimulatedHidBackend.h"
 
 #include <iostream>
@@ -17,6 +19,7 @@ namespace
 {
 const char* const usage = "usage: ZelkCorvaneSimulated --scenario FILE [--screenshot FILE.png] [--home DIR]";
 const char* const outputName = "Null Output";
+constexpr int restartCheckIntervalMs = 10;
 
 enum ExitStatus
 {
@@ -45,6 +48,7 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
     }
 
     ZelkCorvaneApplication::initialise (commandLine);
+    startRestarts();
 
     runner = std::make_unique<ScenarioRunner> (
         scenario,
@@ -56,7 +60,21 @@ void SimulatedApplication::initialise (const juce::String& commandLine)
 void SimulatedApplication::shutdown()
 {
     runner.reset();
+    restarts.reset();
     ZelkCorvaneApplication::shutdown();
+}
+
+void SimulatedApplication::startRestarts()
+{
+    // A unit told to take its new firmware restarts once its reply has been read, as a real one
+    // does once the reply is out.
+    restarts = MillisecondClock::system().createTicker (
+        [this]
+        {
+            for (auto& [serial, unit] : units)
+                SimulatedFirmware::serviceOnceRead (*unit);
+        });
+    restarts->start (restartCheckIntervalMs);
 }
 
 std::unique_ptr<OutputDeviceList> SimulatedApplication::createOutputDeviceList()
@@ -82,7 +100,8 @@ juce::File SimulatedApplication::getSettingsHome()
 
 std::unique_ptr<AppCore> SimulatedApplication::createCore (ApplicationSettings& appSettings)
 {
-    auto hid = std::make_unique<SimulatedHidBackend>();
+    deviceClock = std::make_unique<QuickenedClock> (scenario.deviceClockSpeed);
+    auto hid = std::make_unique<SimulatedHidBackend> (*deviceClock);
     auto volumes = std::make_unique<FakeVolumeFinder>();
     units = ScenarioSetUp::addUnits (scenario, *hid, *volumes, getDrivesFolder());
 
@@ -93,6 +112,10 @@ std::unique_ptr<AppCore> SimulatedApplication::createCore (ApplicationSettings& 
     backends.fileCreationTime = std::move (creationTimes);
     backends.hid = std::move (hid);
     backends.volumeFinder = std::move (volumes);
+    backends.deviceClock = deviceClock.get();
+    // Every unit here is simulated; each copy of the program keeps its working files apart.
+    backends.firmwareUpdater.unitsAreSimulated = true;
+    backends.firmwareUpdater.temporaryRoot = temporary.getFolder();
     auto core = std::make_unique<AppCore> (appSettings, std::move (backends));
     simulatedCore = core.get();
     return core;

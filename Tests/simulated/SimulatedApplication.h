@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ZelkCorvaneApplication.h"
+#include "platform/MillisecondClock.h"
 #include "simulated/Scenario.h"
 #include "support/fixtures/TestWavFile.h"
 
@@ -9,6 +10,7 @@
 
 class FakeFileCreationTime;
 class FakeThemeProbe;
+class QuickenedClock;
 class ScenarioRunner;
 class SimulatedUnit;
 
@@ -49,6 +51,8 @@ private:
     juce::File getDrivesFolder() const;
     /** The screenshot's folder, where the scenario's own pictures go too; none without --screenshot. */
     juce::File getScreenshotsFolder() const;
+    /** Restarts the units that took a new firmware, as the real ones do by themselves. */
+    void startRestarts();
     void scenarioFinished (juce::Result result);
     void quitWithStatus (int status);
 
@@ -56,10 +60,12 @@ private:
     juce::File scenarioFile, screenshotFile, home;
     TestWavFile::TemporaryFolder temporary;              // the drives, and the home when none is given
     std::unique_ptr<FakeFileCreationTime> creationTimes; // until the core takes it
+    std::unique_ptr<QuickenedClock> deviceClock;         // outlives the core, which shutdown() deletes
     std::map<juce::String, SimulatedUnit*> units;        // owned by the core's simulated bus
     AppCore* simulatedCore = nullptr;                    // owned by the application
     FakeThemeProbe* desktop = nullptr;                   // owned by the application
     std::unique_ptr<ScenarioRunner> runner;
+    std::unique_ptr<MillisecondClock::Ticker> restarts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedApplication)
 };

@@ -14,6 +14,7 @@ MessagesOverlay::MessagesOverlay (ZelkCorvaneSession& deviceSession,
     spinner.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xffffffff));
     spinner.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff545454));
     spinner.setInterceptsMouseClicks (false, false);
+    spinner.setPercentageDisplay (false); // it only turns: no "0%" before its first tick
     addAndMakeVisible (spinner);
 
     message.setFont (makeFont (FontStyle::regular, 14.0f));

@@ -500,6 +500,17 @@ void service (SimulatedUnit& unit)
                   });
 }
 
+void serviceOnceRead (SimulatedUnit& unit)
+{
+    // Under the simulator's lock, so that no reply can come between the look at the queue and the restart.
+    withFirmware (unit,
+                  [&] (FirmwareState& state)
+                  {
+                      if (state.rebootPending && unit.isPlugged() && unit.getNumQueuedReports() == 0)
+                          restart (unit, state);
+                  });
+}
+
 std::vector<std::uint8_t> readMemory (SimulatedUnit& unit, bool radio, std::uint32_t start, std::uint32_t length)
 {
     return withFirmware (unit, [&] (FirmwareState& state) { return state.memory[radio ? 1 : 0].read (start, length); });

@@ -59,6 +59,10 @@ void setFaults (SimulatedUnit& unit, const Faults& faults);
 /** Restarts a unit that was told to take its new image ('Z') once its reply is out. */
 void service (SimulatedUnit& unit);
 
+/** The same, but only once the host has read every report the unit sent: for a host that runs on
+    its own, so that whoever calls this need not know when the reply has been read. */
+void serviceOnceRead (SimulatedUnit& unit);
+
 /** Bytes of main (radio false) or radio memory. */
 std::vector<std::uint8_t> readMemory (SimulatedUnit& unit, bool radio, std::uint32_t start, std::uint32_t length);
 void writeMemory (SimulatedUnit& unit, bool radio, std::uint32_t start, const std::vector<std::uint8_t>& bytes);

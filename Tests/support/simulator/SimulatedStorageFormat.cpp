@@ -1,6 +1,7 @@
 #include "support/simulator/SimulatedStorageFormat.h"
 
 #include "device/KnownDevice.h"
+#include "support/simulator/SimulatedStorage.h"
 
 namespace
 {
@@ -10,6 +11,18 @@ struct FormatState
     int formats = 0;
     bool leavePending = false;
 };
+
+/** A format leaves the drive empty: the recordings in the folder that shows as the drive go. */
+void eraseDrive (SimulatedUnit& unit)
+{
+    unit.withState<SimulatedStorage> (
+        [] (SimulatedStorage& storage)
+        {
+            if (storage.folder.isDirectory())
+                for (const auto& file : storage.folder.findChildFiles (juce::File::findFiles, false))
+                    file.deleteFile();
+        });
+}
 
 template <typename Function>
 auto withFormat (SimulatedUnit& unit, Function&& function)
@@ -37,6 +50,7 @@ void takeFormatCommand (SimulatedUnit& unit, const SimulatedRequest&)
                     }
 
                     ++state.formats;
+                    eraseDrive (unit);
                     state.leavePending = behaviour.awayMs >= 0;
                     unit.queueReply (SimulatedStorageFormat::reportId,
                                      {SimulatedStorageFormat::command, 'A'},

@@ -4,7 +4,8 @@
 
 /**
     How a simulated transmitter takes the command that formats its storage ('J' on report 1): it
-    answers ['J', 'A'] (after a delay, when one is set) and counts the format. It may then leave
+    answers ['J', 'A'] (after a delay, when one is set), counts the format and empties the folder
+    that shows as its drive (SimulatedStorage). It may then leave
     USB for a while, as a unit does while it formats: the leave happens at the next service(), so
     that the host can read the answer first, and the unit comes back at a rescan once its time
     away is over. A receiver has no storage and ignores the command.
