@@ -4,6 +4,7 @@
 #include "app/ApplicationSettings.h"
 #include "app/MainWindow.h"
 #include "audio/playback/FilePlayer.h"
+#include "device/FirmwareVersion.h"
 #include "simulated/ExportedFileCheck.h"
 #include "simulated/ScenarioFolderChooser.h"
 #include "simulated/ScenarioSetUp.h"
@@ -18,6 +19,7 @@
 #include "ui/export/ExportPopover.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
+#include "ui/settings/RightPanel.h"
 #include "ui/waveform/WaveformPanel.h"
 
 namespace
@@ -25,17 +27,6 @@ namespace
 constexpr int pollIntervalMs = 10;
 /** How long input waits for the program to hear that its window has the keyboard focus. */
 constexpr juce::uint32 focusTimeoutMs = 5000;
-
-/** The content of the program's main window; null before it shows. */
-MainComponent* findMainComponent()
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* window = dynamic_cast<juce::ResizableWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (auto* main = dynamic_cast<MainComponent*> (window->getContentComponent()))
-                return main;
-
-    return nullptr;
-}
 
 /** The program's main window; null before it shows. */
 ZelkCorvaneApplication::MainWindow* findMainWindow()
@@ -46,6 +37,13 @@ ZelkCorvaneApplication::MainWindow* findMainWindow()
             return window;
 
     return nullptr;
+}
+
+/** The content of the program's main window; null before it shows. */
+MainComponent* findMainComponent()
+{
+    auto* window = findMainWindow();
+    return window != nullptr ? dynamic_cast<MainComponent*> (window->getContentComponent()) : nullptr;
 }
 
 juce::Result noUnitInUse (const juce::var& arguments)
@@ -208,8 +206,7 @@ juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
 
     auto& exporter = *targets.core.exporter;
     exporter.settings.set ({"." + format, 48000.0, 320, 24});
-    const auto destination =
-        targets.drivesFolder.getSiblingFile ("exports").getChildFile (source.getFileNameWithoutExtension());
+    const auto destination = getExportsFolder().getChildFile (source.getFileNameWithoutExtension());
     destination.getParentDirectory().createDirectory();
     exporter.start ({{source.getFullPathName(), destination.getFullPathName(), {}, {}}});
     return juce::Result::ok();
@@ -719,49 +716,30 @@ juce::File ScenarioRunner::getExportsFolder() const
 void ScenarioRunner::replaceFolderDialog()
 {
     // No dialog of the desktop may open where no user answers it: the scenario answers instead.
-    auto* main = findMainComponent();
-
-    if (main == nullptr)
-        return;
-
-    std::function<WaveformPanel*(juce::Component&)> findPanel = [&findPanel] (juce::Component& component)
-    {
-        if (auto* panel = dynamic_cast<WaveformPanel*> (&component))
-            return panel;
-
-        for (auto* child : component.getChildren())
-            if (auto* panel = findPanel (*child))
-                return panel;
-
-        return static_cast<WaveformPanel*> (nullptr);
-    };
-
-    if (auto* panel = findPanel (*main))
-        panel->getExportPopover().setFolderChooser (std::make_unique<ScenarioFolderChooser> (folderAnswer));
+    if (auto* main = findMainComponent())
+        main->getRightPanel().getWaveformView().getExportPopover().setFolderChooser (
+            std::make_unique<ScenarioFolderChooser> (folderAnswer));
 }
 
 juce::Result ScenarioRunner::expectUnit (const juce::var& arguments)
 {
     // What the unit itself keeps: "firmware" ("1.6.8") and the number of "files" on its drive.
     juce::StringArray wrong;
-    const auto result =
-        withUnit (arguments,
-                  [&] (SimulatedUnit& unit)
-                  {
-                      const auto release = unit.getSettings().releaseNumber;
-                      const auto firmware = juce::String (release >> 8) + "." + juce::String ((release >> 4) & 15) +
-                                            "." + juce::String (release & 15);
+    const auto result = withUnit (
+        arguments,
+        [&] (SimulatedUnit& unit)
+        {
+            const auto firmware = FirmwareVersion::fromReleaseNumber (unit.getSettings().releaseNumber).toString();
 
-                      if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
-                          wrong.add ("its firmware is " + firmware);
+            if (arguments.hasProperty ("firmware") && arguments["firmware"].toString() != firmware)
+                wrong.add ("its firmware is " + firmware);
 
-                      const auto drive =
-                          ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
-                      const auto files = drive.getNumberOfChildFiles (juce::File::findFiles);
+            const auto drive = ScenarioSetUp::getDriveFolder (targets.drivesFolder, arguments["serial"].toString());
+            const auto files = drive.getNumberOfChildFiles (juce::File::findFiles);
 
-                      if (arguments.hasProperty ("files") && (int) arguments["files"] != files)
-                          wrong.add ("its drive holds " + juce::String (files) + " files");
-                  });
+            if (arguments.hasProperty ("files") && (int) arguments["files"] != files)
+                wrong.add ("its drive holds " + juce::String (files) + " files");
+        });
 
     if (result.failed() || wrong.isEmpty())
         return result;

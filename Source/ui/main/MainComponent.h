@@ -54,6 +54,7 @@ public:
     FirmwareUpdateWindow& getFirmwareUpdateWindow() { return *firmwareUpdateWindow; }
     FactoryResetWindow& getFactoryResetWindow() { return *factoryResetWindow; }
     SidebarPanel& getSidebar() { return *sidebar; }
+    RightPanel& getRightPanel() { return *rightPanel; }
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;

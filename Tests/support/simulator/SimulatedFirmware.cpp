@@ -490,25 +490,27 @@ void setFaults (SimulatedUnit& unit, const Faults& faults)
     withFirmware (unit, [&] (FirmwareState& state) { state.faults = faults; });
 }
 
-void service (SimulatedUnit& unit)
+/** Restarts a unit told to take its new image; with `onceRead`, only when the host has read every
+    report it sent. Under the simulator's lock, so that no reply can come between the look at the
+    queue and the restart. */
+static void restartIfDue (SimulatedUnit& unit, bool onceRead)
 {
     withFirmware (unit,
                   [&] (FirmwareState& state)
                   {
-                      if (state.rebootPending && unit.isPlugged())
+                      if (state.rebootPending && unit.isPlugged() && (!onceRead || unit.getNumQueuedReports() == 0))
                           restart (unit, state);
                   });
 }
 
+void service (SimulatedUnit& unit)
+{
+    restartIfDue (unit, false);
+}
+
 void serviceOnceRead (SimulatedUnit& unit)
 {
-    // Under the simulator's lock, so that no reply can come between the look at the queue and the restart.
-    withFirmware (unit,
-                  [&] (FirmwareState& state)
-                  {
-                      if (state.rebootPending && unit.isPlugged() && unit.getNumQueuedReports() == 0)
-                          restart (unit, state);
-                  });
+    restartIfDue (unit, true);
 }
 
 std::vector<std::uint8_t> readMemory (SimulatedUnit& unit, bool radio, std::uint32_t start, std::uint32_t length)
