@@ -64,6 +64,26 @@ TEST_F (TransportPanelTest, WithoutARecordingTheMarkShowsInPlaceOfTheButtons)
     EXPECT_FALSE (transport.getPlayButton().isVisible());
 }
 
+TEST_F (TransportPanelTest, TheButtonsSitAtTheirFixedPlacesWhateverTheWidth)
+{
+    load();
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+        juce::Rectangle<int> bounds;
+    } table[] = {{"previous", transport.getPreviousButton(), {215, 25, 24, 24}},
+                 {"play", transport.getPlayButton(), {267, 20, 32, 32}},
+                 {"next", transport.getNextButton(), {323, 25, 24, 24}}};
+
+    for (const auto width : {584, 860})
+    {
+        transport.setSize (width, 80);
+        for (const auto& row : table)
+            EXPECT_EQ (row.button.getBounds(), row.bounds) << row.name << " at width " << width;
+    }
+}
+
 TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
 {
     load();
