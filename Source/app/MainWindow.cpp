@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Appearance.h"
 #include "app/ApplicationSettings.h"
+#include "platform/ThemeProbe.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
@@ -11,11 +12,8 @@ namespace
 constexpr int menuWidth = 20, menuHeight = 14;
 }
 
-ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
-                                                AppCore& core,
-                                                OutputDeviceWatcher& watcher,
-                                                ApplicationSettings& s,
-                                                const ThemeProbe& probe)
+ZelkCorvaneApplication::MainWindow::MainWindow (
+    const juce::String& name, AppCore& core, OutputDeviceWatcher& watcher, ApplicationSettings& s, ThemeProbe& probe)
     : juce::DocumentWindow (name, juce::Colour (0x00000000), minimiseButton | closeButton, true), settings (s),
       themeProbe (probe), menu (std::make_unique<ZelkCorvaneMenu> (s, watcher, busy))
 {
@@ -32,12 +30,12 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
 
     appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
     followAppearance();
-    startTimer (500);
+    themeProbe.addChangeListener (this);
 }
 
 ZelkCorvaneApplication::MainWindow::~MainWindow()
 {
-    stopTimer();
+    themeProbe.removeChangeListener (this);
     settings.appearance.changed.disconnect (appearanceConnection);
 
     // The content listens to busy (and later to the menu), which are members of this window and
@@ -71,7 +69,7 @@ void ZelkCorvaneApplication::MainWindow::resized()
         menu->setBounds (10, (getTitleBarHeight() - menuHeight) / 2, menuWidth, menuHeight);
 }
 
-void ZelkCorvaneApplication::MainWindow::timerCallback()
+void ZelkCorvaneApplication::MainWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     followAppearance();
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using State = FactoryResetComponent::State;
 
 namespace
@@ -330,6 +332,43 @@ TEST_F (FactoryResetDialog, ARestoreUpdatesThenResetsAndReadmitsAnExcludedUnit)
 
     press ("done");
     EXPECT_EQ (closeRequests, 1);
+}
+
+namespace
+{
+/** How many different colours the picture's box on the card holds: a handful for a bare card. */
+int coloursInThePictureBox (FactoryResetComponent& dialog)
+{
+    const auto image = dialog.createComponentSnapshot ({43, 22, 46, 46});
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
+}
+} // namespace
+
+TEST_F (FactoryResetDialog, TheCompletePageKeepsTheUnitsPictureWhenTheAppearanceChanges)
+{
+    dialog.start();
+    plug();
+    rig.session.suspended.set (true); // as the main component does while the dialog is up
+    ASSERT_EQ (dialog.state.get(), State::Ready);
+    press ("reset");
+    press ("confirm");
+    ASSERT_TRUE (rig.runUntil ([&] { return dialog.state.get() == State::Complete; }));
+    ASSERT_GT (coloursInThePictureBox (dialog), 10) << "the unit's picture on the Complete page";
+
+    for (const auto dark : {true, false})
+    {
+        darkAppearance = dark;
+        dialog.sendLookAndFeelChange();
+        EXPECT_GT (coloursInThePictureBox (dialog), 10) << (dark ? "in dark" : "back in light");
+    }
+
+    rig.session.suspended.set (false);
 }
 
 TEST_F (FactoryResetDialog, AFailedUpdateEndsWithoutAReset)

@@ -88,21 +88,31 @@ TEST_F (MainWindowTest, StartsInTheSettingsAppearanceAndFollowsItAtOnce)
     EXPECT_FALSE (darkAppearance) << "a window that has gone follows nothing";
 }
 
-TEST_F (MainWindowTest, FollowsTheDesktopWithinHalfASecondInAuto)
+// The desktop portal's probe asks every 500 ms; the window adds no wait of its own on top.
+TEST_F (MainWindowTest, FollowsTheDesktopAsSoonAsItsAnswerArrivesInAuto)
 {
     settings().appearance.set (Appearance::Auto);
     auto window = makeWindow();
     ASSERT_FALSE (darkAppearance);
 
-    desktop.dark = true;
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (MessagePump::runUntil ([] { return darkAppearance; }, 3000));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1000u);
+    desktop.setDark (true);
+    EXPECT_TRUE (darkAppearance) << "when the answer arrives, not at a later tick";
+    desktop.setDark (false);
+    EXPECT_FALSE (darkAppearance);
+    desktop.setDark (true);
+    ASSERT_TRUE (darkAppearance);
 
     settings().appearance.set (Appearance::Light);
     EXPECT_FALSE (darkAppearance);
-    MessagePump::runFor (600);
+    desktop.setDark (false);
+    desktop.setDark (true);
     EXPECT_FALSE (darkAppearance) << "a light setting ignores the dark desktop";
+
+    settings().appearance.set (Appearance::Auto);
+    ASSERT_TRUE (darkAppearance);
+    window.reset();
+    desktop.setDark (false);
+    EXPECT_TRUE (darkAppearance) << "a window that has gone follows nothing";
 }
 
 TEST_F (MainWindowTest, TheMenuSitsInTheTitleBarAtEveryHeight)

@@ -84,6 +84,28 @@ TEST_F (TransportPanelTest, TheButtonsSitAtTheirFixedPlacesWhateverTheWidth)
     }
 }
 
+// The mark's 51 x 14 view box fills the width of its 70.19 x 18.83 place (250.9 to 321.09): its
+// ink lands inside those columns, not wider as when its ink alone was fitted to the place.
+TEST_F (TransportPanelTest, TheMarkIsDrawnByItsViewBoxWithinItsPlace)
+{
+    const auto image = transport.createComponentSnapshot (transport.getLocalBounds());
+    juce::Range<int> inkColumns;
+    auto found = false;
+
+    for (int y = 10; y < 44; ++y) // above the gold dot
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f) // the near-white ink on the grey gradient
+            {
+                inkColumns = found ? inkColumns.getUnionWith ({x, x + 1}) : juce::Range<int> (x, x + 1);
+                found = true;
+            }
+
+    ASSERT_TRUE (found);
+    EXPECT_GE (inkColumns.getStart(), 250);
+    EXPECT_LE (inkColumns.getEnd(), 322);
+    EXPECT_GE (inkColumns.getLength(), 60) << "the mark fills most of its place";
+}
+
 TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
 {
     load();

@@ -657,6 +657,36 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              ExactPositionCase{"secondOf11s", 11.3, 7.0, "00:07.0"}),
                           CaseName());
 
+// A drive that keeps no creation time gives the recording a start of 0: no time of day in the
+// clock label nor under the ruler's ticks, where a real start shows one in both.
+TEST_F (WaveformPanelTest, WithoutACreationTimeNoTimeOfDayShows)
+{
+    loadSynthetic (60.0);
+    const auto inkUnderTheTicks = [this]
+    {
+        auto& ruler = panel->getTimeline();
+        const auto image = ruler.createComponentSnapshot (ruler.getLocalBounds());
+        auto ink = 0;
+
+        // The ticks and the elapsed times end at y 28; below them only the times of day.
+        for (int y = 29; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y) != getColour (22) ? 1 : 0;
+
+        return ink;
+    };
+
+    panel->recordingStartMs.set (juce::Time (2024, 2, 14, 9, 30, 0, 0, false).toMilliseconds());
+    moveTo ((std::uint64_t) (12.0 * rate));
+    ASSERT_TRUE (panel->getClockLabel().getText().isNotEmpty());
+    ASSERT_GT (inkUnderTheTicks(), 0);
+
+    panel->recordingStartMs.set (0);
+    moveTo ((std::uint64_t) (13.0 * rate));
+    EXPECT_EQ (panel->getClockLabel().getText(), "");
+    EXPECT_EQ (inkUnderTheTicks(), 0);
+}
+
 TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
 {
     loadSynthetic (60.0);

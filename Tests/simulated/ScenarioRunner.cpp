@@ -263,7 +263,7 @@ juce::Result ScenarioRunner::setDesktop (const juce::var& arguments)
     if (!dark.has_value())
         return juce::Result::fail ("expected \"value\": \"light\" or \"dark\"");
 
-    targets.desktop.dark = *dark;
+    targets.desktop.setDark (*dark);
     return juce::Result::ok();
 }
 

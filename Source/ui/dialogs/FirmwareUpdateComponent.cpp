@@ -8,6 +8,7 @@
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2FactoryResetter.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <algorithm>
 
@@ -22,8 +23,7 @@ juce::Image renderGroupPicture()
     juce::Image image (juce::Image::ARGB, groupPictureSize, groupPictureSize, true);
     juce::Graphics g (image);
 
-    if (auto drawable =
-            juce::Drawable::createFromImageData (UiResources::units_group_svg, UiResources::units_group_svgSize))
+    if (auto drawable = loadDrawable (UiResources::units_group_svg, UiResources::units_group_svgSize))
         drawable->drawWithin (g,
                               {0.0f, 0.0f, (float) groupPictureSize, (float) groupPictureSize},
                               juce::RectanglePlacement::centred,

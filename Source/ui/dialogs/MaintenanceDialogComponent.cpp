@@ -4,6 +4,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "device/KnownDevice.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
@@ -73,10 +74,10 @@ MaintenanceDialogComponent::~MaintenanceDialogComponent() = default;
 std::unique_ptr<juce::Drawable> MaintenanceDialogComponent::createUnitPicture (int productId)
 {
     if (productId == receiverProductId)
-        return juce::Drawable::createFromImageData (UiResources::receiver_svg, UiResources::receiver_svgSize);
+        return loadDrawable (UiResources::receiver_svg, UiResources::receiver_svgSize);
 
     if (productId == transmitterProductId)
-        return juce::Drawable::createFromImageData (UiResources::transmitter_svg, UiResources::transmitter_svgSize);
+        return loadDrawable (UiResources::transmitter_svg, UiResources::transmitter_svgSize);
 
     return nullptr;
 }

@@ -130,7 +130,8 @@ void SettingsPage::makeBadge()
 
 void SettingsPage::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.originalComponent == &updateNotice)
+    // Only a click: a drag that started on the line and ends anywhere opens nothing.
+    if (e.originalComponent == &updateNotice && e.mouseWasClicked())
         firmwareUpdateRequest.emit (true);
 }
 

@@ -105,7 +105,8 @@ void Vel2Settings::Vel2FineGainButton::resized()
     const auto textWidth = (int) std::ceil (valueLabel.getFont().getStringWidthFloat (valueLabel.getText()));
 
     valueLabel.setBounds (0, 12, w, 18);
-    minusSign.setBounds (0, 12, (w - textWidth) / 2 + 5, 18);
+    // The labels have no border, so the sign's right-aligned glyph ends where the centred number starts.
+    minusSign.setBounds (0, 12, (w - textWidth) / 2, 18);
     unitLabel.setBounds (0, 32, w, 12);
 
     const auto inner = getLocalBounds().reduced (3);

@@ -41,6 +41,9 @@ constexpr int controlSize = 56, controlPitch = 78, controlTop = 19, captionTop =
 constexpr int headerHeight = 112, gap = 7, batteryHeight = 41, storageHeight = 137, clockHeight = 64;
 constexpr int headingWidth = 192, valueLeft = 205, clockButtonSize = 28, clockButtonInset = 71;
 
+// A unit whose clock was never set counts up from 0: any reading within 1970 on its own clock.
+constexpr juce::uint32 unsetClockEnd = 365u * 24u * 3600u;
+
 const juce::Colour noColour (0x00000000);
 const juce::Colour iconGrey (0xff848484), outputGrey (0xff767676), ink (0xff000000);
 const juce::Colour markerGreen (0xff498f37);
@@ -438,8 +441,13 @@ void Vel2Settings::showButtonMode()
 
 void Vel2Settings::showClock()
 {
-    const auto utcSeconds = ZelkCorvaneSession::toUtcSeconds (slot->clock.get(), std::time (nullptr));
-    clockValue.setText (formatDateTime (juce::Time (utcSeconds * 1000), true, true), juce::dontSendNotification);
+    // An unset clock shows no date, as a recording without a creation time does: from its first
+    // reading of 0 on and in every time zone, never a 1970 date.
+    const auto localSeconds = slot->clock.get();
+    const auto utcSeconds = ZelkCorvaneSession::toUtcSeconds (localSeconds, std::time (nullptr));
+    clockValue.setText (localSeconds < unsetClockEnd ? juce::String()
+                                                     : formatDateTime (juce::Time (utcSeconds * 1000), true, true),
+                        juce::dontSendNotification);
 }
 
 //==============================================================================
