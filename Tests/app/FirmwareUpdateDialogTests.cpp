@@ -12,6 +12,7 @@
 #include "support/simulator/SimulatedHidRig.h"
 #include "ui/dialogs/FirmwareUpdateComponent.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <gtest/gtest.h>
 
@@ -158,8 +159,7 @@ TEST_F (FirmwareDialog, ThePictureFillsItsBoxOnTheCardForOneUnitAndWithoutForSev
     rig.plug (SimulatedUnit::receiver(), version150);
     dialog.refresh();
     ASSERT_TRUE (dialog.isMultiple());
-    const auto group =
-        juce::Drawable::createFromImageData (UiResources::units_group_svg, UiResources::units_group_svgSize);
+    const auto group = loadDrawable (UiResources::units_group_svg, UiResources::units_group_svgSize);
     ASSERT_NE (group, nullptr);
     expectPicture (*group, {39.0f, 26.0f, 54.0f, 54.0f}, getColour (34), {0, 0, 133, 139});
 }
