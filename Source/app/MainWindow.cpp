@@ -30,7 +30,7 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
     // In the title bar, a child of the window itself rather than of the content.
     addAndMakeVisible (*menu);
 
-    appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
+    appearanceConnection = settings.appearance.changed.connectScoped ([this] (auto) { followAppearance(); });
     followAppearance();
     startTimer (500);
 }
@@ -38,7 +38,6 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
 ZelkCorvaneApplication::MainWindow::~MainWindow()
 {
     stopTimer();
-    settings.appearance.changed.disconnect (appearanceConnection);
 
     // The content listens to busy (and later to the menu), which are members of this window and
     // would be gone before the base class deleted it.
