@@ -10,7 +10,6 @@
 
 namespace
 {
-
 class TransportPanelTest : public ::testing::Test
 {
 protected:
