@@ -28,7 +28,7 @@ ZelkCorvaneApplication::MainWindow::MainWindow (
     // In the title bar, a child of the window itself rather than of the content.
     addAndMakeVisible (*menu);
 
-    appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
+    appearanceConnection = settings.appearance.changed.connectScoped ([this] (auto) { followAppearance(); });
     followAppearance();
     themeProbe.addChangeListener (this);
 }
@@ -36,7 +36,6 @@ ZelkCorvaneApplication::MainWindow::MainWindow (
 ZelkCorvaneApplication::MainWindow::~MainWindow()
 {
     themeProbe.removeChangeListener (this);
-    settings.appearance.changed.disconnect (appearanceConnection);
 
     // The content listens to busy (and later to the menu), which are members of this window and
     // would be gone before the base class deleted it.

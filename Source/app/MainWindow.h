@@ -2,6 +2,7 @@
 
 #include "app/ZelkCorvaneApplication.h"
 #include "device/Property.h"
+#include "device/ScopedConnection.h"
 
 class AppCore;
 class ApplicationSettings;
@@ -45,7 +46,7 @@ private:
 
     ApplicationSettings& settings;
     ThemeProbe& themeProbe;
-    int appearanceConnection = -1;
+    ScopedConnection appearanceConnection;
     std::unique_ptr<ZelkCorvaneMenu> menu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

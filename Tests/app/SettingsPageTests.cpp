@@ -280,7 +280,7 @@ TEST_F (RightPanelTest, KeepsTheTransportEightyPixelsHighAtTheBottomOnTop)
 
 TEST_F (RightPanelTest, JumpTargetsStartAtNone)
 {
-    EXPECT_EQ (panel->nextJumpTarget.get(), RightPanel::noTarget);
-    EXPECT_EQ (panel->previousJumpTarget.get(), RightPanel::noTarget);
+    EXPECT_EQ (panel->nextJumpTarget.get(), noJumpTarget);
+    EXPECT_EQ (panel->previousJumpTarget.get(), noJumpTarget);
 }
 } // namespace

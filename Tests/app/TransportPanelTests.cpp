@@ -3,14 +3,13 @@
 #include "support/MessagePump.h"
 #include "support/fixtures/SyntheticAudioFormat.h"
 #include "support/fixtures/TestWavFile.h"
+#include "ui/waveform/JumpTarget.h"
 #include "ui/waveform/TransportPanel.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr auto noTarget = ~std::uint64_t{0};
-
 class TransportPanelTest : public ::testing::Test
 {
 protected:
@@ -42,8 +41,8 @@ protected:
     TestWavFile::TemporaryFolder folder;
     juce::TimeSliceThread thread{"Test Background"};
     FilePlayer player{thread, formats};
-    Property<std::uint64_t> nextTarget{noTarget};
-    Property<std::uint64_t> previousTarget{noTarget};
+    Property<std::uint64_t> nextTarget{noJumpTarget};
+    Property<std::uint64_t> previousTarget{noJumpTarget};
     TransportPanel transport{player, nextTarget, previousTarget};
 };
 
@@ -122,7 +121,7 @@ TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
     click (transport.getPreviousButton());
     EXPECT_EQ (player.getSamplePosition(), 0u);
 
-    previousTarget.set (noTarget);
+    previousTarget.set (noJumpTarget);
     EXPECT_FALSE (transport.getPreviousButton().isEnabled());
 }
 

@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr auto noTarget = WaveformPanel::Markers::noTarget;
 constexpr double rate = 48000.0;
 
 juce::MouseEvent
@@ -333,18 +332,18 @@ TEST_P (JumpTargets, AreTheNearestMarkersAroundThePosition)
 
 INSTANTIATE_TEST_SUITE_P (Positions,
                           JumpTargets,
-                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noTarget, at (5)},
+                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noJumpTarget, at (5)},
                                              TargetCase{{"BetweenTwo"}, 8.0, at (5), at (12)},
                                              TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
                                              TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
-                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
+                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noJumpTarget}),
                           CaseName());
 
 TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
 {
     loadWithMarkers ({});
     const auto length = player.getLengthInSamples();
-    EXPECT_EQ (previousTarget.get(), noTarget);
+    EXPECT_EQ (previousTarget.get(), noJumpTarget);
     EXPECT_EQ (nextTarget.get(), length);
 
     moveTo (at (10));
@@ -353,7 +352,7 @@ TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtT
 
     moveTo (length);
     EXPECT_EQ (previousTarget.get(), 0u);
-    EXPECT_EQ (nextTarget.get(), noTarget);
+    EXPECT_EQ (nextTarget.get(), noJumpTarget);
 }
 
 TEST_F (WaveformPanelTest, MarkersAfterThePositionAreDrawnRightOfThePlayHead)

@@ -288,7 +288,7 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
     auto& contents = *targets.core.contents;
     const auto index = (int) arguments["index"];
 
-    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntriesLocked().size())
+    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntries().size())
         return juce::Result::fail ("expected \"index\" of a listed recording");
 
     contents.selectedIndex.set (index);

@@ -124,7 +124,7 @@ void SidebarPanel::resized()
 
     if (hint.isVisible())
     {
-        const auto rows = juce::jmin (r, rowHeight);
+        const auto rows = juce::jmin (r, footerHeight);
         hint.setBounds (25, top, juce::jmax (0, w - 50), juce::jmax (0, rows));
         top += rows;
         r -= rows;
@@ -132,7 +132,7 @@ void SidebarPanel::resized()
 
     if (otherDevices.isVisible())
     {
-        const auto rows = juce::jmin (r, rowHeight);
+        const auto rows = juce::jmin (r, footerHeight);
         otherDevices.setBounds (0, top + r - rows, w, rows);
         r -= rows;
     }

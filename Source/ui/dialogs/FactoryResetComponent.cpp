@@ -244,7 +244,7 @@ void FactoryResetComponent::fillUnitLabels()
     const auto info = hid.getDeviceInfo (shownId);
 
     nameLabel.setText (info ? info->productName : juce::String(), juce::dontSendNotification);
-    versionLabel.setText (info ? formatVersion (info->version) : juce::String(), juce::dontSendNotification);
+    versionLabel.setText (info ? versionLabelText (info->version) : juce::String(), juce::dontSendNotification);
 }
 
 void FactoryResetComponent::readmitTarget()

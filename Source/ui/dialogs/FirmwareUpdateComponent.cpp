@@ -109,7 +109,7 @@ void FirmwareUpdateComponent::refresh()
         if (available || mustUpdate)
         {
             nameText = info->productName;
-            versionText = formatVersion (info->version);
+            versionText = versionLabelText (info->version);
             required = required || mustUpdate;
             jobs.push_back ({id, firmwareUpdate});
         }
@@ -292,7 +292,7 @@ void FirmwareUpdateComponent::showResult (bool failed, int lastDeviceId)
     updateButton.setEnabled (true);
 
     if (const auto info = hid.getDeviceInfo (lastDeviceId))
-        versionLabel.setText (formatVersion (info->version), juce::dontSendNotification);
+        versionLabel.setText (versionLabelText (info->version), juce::dontSendNotification);
 
     if (hasResetJob() && session.suspended.get())
         session.suspended.set (false);

@@ -9,6 +9,7 @@
 #include "ui/settings/Vel2SettingsButton.h"
 #include "ui/settings/Vel2Storage.h"
 #include "ui/widgets/EmbeddedDrawable.h"
+#include "ui/widgets/ReadOnlyText.h"
 #include "ui/widgets/RecolouredImages.h"
 #include "ui/widgets/TimeTexts.h"
 
@@ -54,13 +55,6 @@ void setIcons (juce::DrawableButton& button,
                std::unique_ptr<juce::Drawable> onIcon = nullptr)
 {
     setRecolouredImages (button, std::move (normalIcon), std::move (onIcon), noColour, noColour, noColour);
-}
-
-void setUpLabel (juce::Label& label, const juce::String& text, int style, juce::Justification justification)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (style, 14.0f));
-    label.setJustificationType (justification);
 }
 
 template <typename Value>
@@ -124,10 +118,10 @@ Vel2Settings::Vel2Settings (ZelkCorvaneSession& deviceSession, Vel2DiskFormatter
             buttons[row]->addListener (this);
     }
 
-    setUpLabel (batteryLabel, juce::translate ("Battery"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (clockLabel, juce::translate ("CLOCK"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (deviceTimeLabel, juce::translate ("DEVICE_TIME"), FontStyle::regular, juce::Justification::left);
-    setUpLabel (clockValue, {}, FontStyle::regular, juce::Justification::left);
+    setUpLabel (batteryLabel, juce::translate ("Battery"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (clockLabel, juce::translate ("CLOCK"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (deviceTimeLabel, juce::translate ("DEVICE_TIME"), FontStyle::regular, 14.0f, juce::Justification::left);
+    setUpLabel (clockValue, {}, FontStyle::regular, 14.0f, juce::Justification::left);
     setClockButton->addListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*>{

@@ -3,6 +3,7 @@
 #include "UiResources.h"
 #include "app/Palette.h"
 #include "audio/playback/FilePlayer.h"
+#include "ui/waveform/JumpTarget.h"
 #include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
@@ -10,7 +11,6 @@ namespace
 const juce::Colour ink (0xfff9f9f9);
 const juce::Colour inkDown (0xffcfcfcf);
 const juce::Colour inkDisabled (0x7ff9f9f9);
-constexpr std::uint64_t noTarget = ~std::uint64_t{0};
 
 std::unique_ptr<juce::Drawable> recoloured (const juce::Drawable& image, juce::Colour to)
 {
@@ -66,13 +66,13 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer,
     playingConnection = player.playing.changed.connectScoped (
         [this] (bool playing) { playButton.setToggleState (playing, juce::dontSendNotification); });
     nextConnection =
-        nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noTarget); });
-    previousConnection =
-        previousTarget.changed.connectScoped ([this] (std::uint64_t t) { previousButton.setEnabled (t != noTarget); });
+        nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noJumpTarget); });
+    previousConnection = previousTarget.changed.connectScoped ([this] (std::uint64_t t)
+                                                               { previousButton.setEnabled (t != noJumpTarget); });
 
     onFileChanged (player.file.get());
-    nextButton.setEnabled (nextTarget.get() != noTarget);
-    previousButton.setEnabled (previousTarget.get() != noTarget);
+    nextButton.setEnabled (nextTarget.get() != noJumpTarget);
+    previousButton.setEnabled (previousTarget.get() != noJumpTarget);
 }
 
 TransportPanel::~TransportPanel()
