@@ -261,6 +261,51 @@ TEST_F (ScenarioRunnerTest, AnExportNeedsAKnownFormat)
     EXPECT_EQ (results[0].getErrorMessage().toStdString(), "export at 0 ms: expected \"format\": \"wav\" or \"mp3\"");
 }
 
+namespace
+{
+struct UnstartedJobCase : NamedCase
+{
+    const char* action; // given twice at the same time: the second comes while the first's job runs
+    const char* error;
+};
+
+class UnstartedJob : public ScenarioRunnerTest, public ::testing::WithParamInterface<UnstartedJobCase>
+{
+};
+} // namespace
+
+TEST_P (UnstartedJob, FailsTheActionAndSaysWhy)
+{
+    const auto recording = drives.getChildFile ("drives").getChildFile ("5E6F7A8B").getChildFile ("REC00001.wav");
+    ASSERT_TRUE (recording.getParentDirectory().createDirectory());
+    ASSERT_TRUE (TestWavFile::write (recording, TestWavFile::makeIndexSignal (1, 4800), 48000.0));
+    const juce::String action (GetParam().action);
+    start (("{\"actions\": [" + action + ", " + action + "]}").toRawUTF8());
+
+    advance (10);
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].getErrorMessage().toStdString(), GetParam().error);
+
+    // The first action's job runs to its end.
+    auto& core = *test->core;
+    EXPECT_TRUE (MessagePump::runUntil (
+        [&] { return core.exporter->getState() == AudioExporter::State::Idle && !core.diskFormatter->isRunning(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    UnstartedJob,
+    ::testing::Values (
+        UnstartedJobCase{{"export"},
+                         R"({"at": 10, "action": "export", "serial": "5E6F7A8B", "recording": "REC00001.wav"})",
+                         "export at 10 ms: an earlier export is still running: the export did not start"},
+        UnstartedJobCase{
+            {"deleteRecordings"},
+            R"({"at": 10, "action": "deleteRecordings", "serial": "5E6F7A8B"})",
+            "deleteRecordings at 10 ms: the storage of a unit is still being erased: the deletion did not start"}),
+    CaseName());
+
 TEST_F (ScenarioRunnerTest, AWaitForTheUnitHoldsTheFollowingActionsUntilTheUnitHasTheValue)
 {
     SimulatedParameters parameters (*receiver);

@@ -170,6 +170,11 @@ juce::Result ScenarioRunner::deleteRecordings (const juce::var& arguments)
         return noUnitInUse (arguments);
 
     auto& formatter = *targets.core.diskFormatter;
+
+    // A start while it runs would restart the running erase, not begin this one.
+    if (formatter.isRunning())
+        return juce::Result::fail ("the storage of a unit is still being erased: the deletion did not start");
+
     formatter.hidId.set (id);
     formatter.start();
     return juce::Result::ok();
@@ -205,6 +210,11 @@ juce::Result ScenarioRunner::exportRecording (const juce::var& arguments)
         return juce::Result::fail ("expected \"format\": \"wav\" or \"mp3\"");
 
     auto& exporter = *targets.core.exporter;
+
+    // The exporter drops a request that comes while it runs.
+    if (exporter.getState() != AudioExporter::State::Idle)
+        return juce::Result::fail ("an earlier export is still running: the export did not start");
+
     exporter.settings.set ({"." + format, 48000.0, 320, 24});
     const auto destination = getExportsFolder().getChildFile (source.getFileNameWithoutExtension());
     destination.getParentDirectory().createDirectory();
