@@ -476,7 +476,16 @@ INSTANTIATE_TEST_SUITE_P (
         // The restart command is not retried.
         FaultCase{"refusedRestart", with ([] (Faults& f) { f.refused = {'7'}; }), State::Failed, 1, '7', 1},
         // A unit that only ever answers offsets ends the upload when less than a chunk is left.
-        FaultCase{"otaWithoutStatus", with ([] (Faults& f) { f.otaFinalStatus = 0; }), State::Done, 1, 'Z', 1}),
+        FaultCase{"otaWithoutStatus", with ([] (Faults& f) { f.otaFinalStatus = 0; }), State::Done, 1, 'Z', 1},
+        // 'C' asks for the next offset as 'A' does; a reply of another kind fails the upload at its first chunk,
+        // and so does one that is not in within 2000 ms: six attempts of one chunk each.
+        FaultCase{
+            "otaOffsetsStartingWithC", with ([] (Faults& f) { f.otaOffsetLetter = 'C'; }), State::Done, 1, 'Z', 1},
+        FaultCase{
+            "otaReplyOfAnUnknownKind", with ([] (Faults& f) { f.otaOffsetLetter = 'X'; }), State::Failed, 7, 0, 6},
+        FaultCase{
+            "otaRepliesJustWithin2000Ms", with ([] (Faults& f) { f.otaReplyDelayMs = 1990; }), State::Done, 1, 'Z', 1},
+        FaultCase{"otaReplyAfter2000Ms", with ([] (Faults& f) { f.otaReplyDelayMs = 2010; }), State::Failed, 7, 0, 6}),
     CaseName());
 
 TEST_F (FirmwareUpdate, OtaFailuresAreCountedAcrossReboots)

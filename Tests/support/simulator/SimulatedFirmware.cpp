@@ -464,7 +464,7 @@ void receiveOtaChunk (SimulatedUnit& unit, const SimulatedRequest& request)
                               good ? state.otaLength : 0; // a refused image starts again from the beginning
 
                           if (status != 0)
-                              return unit.queueReply (7, {'S', status});
+                              return unit.queueReply (7, {'S', status}, state.faults.otaReplyDelayMs);
 
                           next = state.otaLength;
                       }
@@ -474,9 +474,9 @@ void receiveOtaChunk (SimulatedUnit& unit, const SimulatedRequest& request)
                       }
 
                       state.otaOffset = next;
-                      reply = {'A', 0};
+                      reply = {state.faults.otaOffsetLetter, 0};
                       appendBigEndian32 (reply, next);
-                      unit.queueReply (7, reply);
+                      unit.queueReply (7, reply, state.faults.otaReplyDelayMs);
                   });
 }
 

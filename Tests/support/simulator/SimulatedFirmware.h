@@ -52,6 +52,11 @@ struct Faults
     std::uint8_t otaFinalStatus = 'D';
     /** When set, 'O' answers this offset in place of the one the unit kept. */
     std::optional<std::uint32_t> otaOffsetReply;
+    /** The first byte of the offset replies to over-the-air chunks: 'A', or 'C', which means the same; any other is
+     * a reply the host does not know. */
+    std::uint8_t otaOffsetLetter = 'A';
+    /** How long after an over-the-air chunk its reply comes. */
+    int otaReplyDelayMs = 0;
 };
 
 void setFaults (SimulatedUnit& unit, const Faults& faults);
