@@ -259,6 +259,33 @@ TEST_F (FirmwareDialog, TheBarOfAUnitAt100HandsOverFromTheUpdateToTheResetAtExac
     EXPECT_EQ (duringReset.back(), 1.0);
 }
 
+TEST_F (FirmwareDialog, AFailingResetAfterTheUpdateResumesTheSessionWhichTakesANewUnit)
+{
+    auto& tx = rig.plug (SimulatedUnit::transmitter(), version100);
+    // The unit takes its update but refuses the reset's first command.
+    tx.setHandler (9,
+                   Vel2::Param::name,
+                   [] (SimulatedUnit& unit, const SimulatedRequest&) {
+                       unit.queueReply (9, {Vel2::Param::name, 'N'});
+                   });
+    dialog.refresh();
+    ASSERT_EQ (dialog.getJobs().size(), 2u);
+    int resetsFailed = 0;
+    rig.resetter.finished.connect ([&] (Vel2FactoryResetter::State s)
+                                   { resetsFailed += s == Vel2FactoryResetter::State::Failed ? 1 : 0; });
+
+    press ("update");
+    ASSERT_TRUE (rig.runUntil ([&] { return dialog.getJobIndex() == -1; }));
+
+    EXPECT_EQ (resetsFailed, 1);
+    EXPECT_EQ (tx.getSettings().releaseNumber, version168);
+    EXPECT_EQ (label ("title").getText(), tr ("FW_UPDATE_FAILED"));
+    EXPECT_FALSE (rig.session.suspended.get());
+
+    auto& rx = rig.plug (SimulatedUnit::receiver(), version168);
+    EXPECT_TRUE (rig.session.getDeviceSlot (rig.idOf (rx)).present.get()) << "a unit plugged in afterwards is taken";
+}
+
 TEST_F (FirmwareDialog, AFailingFirstJobOfThreeAbandonsTheRest)
 {
     auto& first = rig.plug (SimulatedUnit::transmitter ("11111111"), version150);

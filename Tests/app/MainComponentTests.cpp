@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/Palette.h"
+#include "device/FirmwareImages.h"
 #include "support/CaseName.h"
+#include "support/FindChild.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
 #include "support/fakes/FakeThemeProbe.h"
@@ -944,6 +946,40 @@ TEST_F (MainComponentTest, TheMenusFactoryResetOpensItsDialogWhichMakesBusyAndSu
     EXPECT_FALSE (window.shown.get());
     EXPECT_FALSE (busy.get());
     EXPECT_FALSE (getCore().session->suspended.get());
+}
+
+TEST_F (MainComponentTest, AFailedFactoryResetEndsTheSuspensionWithItsDialogAndANewUnitIsTaken)
+{
+    // The program's placeholder firmware never reaches a unit that is not declared simulated: the
+    // reset's firmware step fails at once, as it does for a real unit.
+    if (!isPlaceholderFirmware())
+        GTEST_SKIP() << "a real firmware archive is embedded";
+
+    start ({SimulatedUnit::transmitter()});
+    auto& session = *getCore().session;
+    Signal<ZelkCorvaneMenuItem> menuItems;
+    main->connectMenu (menuItems);
+    auto& window = main->getFactoryResetWindow();
+    auto& dialog = window.getContent();
+    const auto button = [&] (const char* id) -> juce::TextButton& { return findChild<juce::TextButton> (dialog, id); };
+
+    menuItems.emit (ZelkCorvaneMenuItem::FactoryReset);
+    simulated->unplug (0);
+    simulated->units[0]->plug();
+    getCore().hidDevices->rescan();
+    ASSERT_EQ (dialog.state.get(), FactoryResetComponent::State::Ready);
+    ASSERT_TRUE (click (button ("reset")));
+    ASSERT_TRUE (click (button ("confirm")));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return dialog.state.get() == FactoryResetComponent::State::Failed; }));
+    EXPECT_TRUE (session.suspended.get()) << "the dialog shows its end";
+
+    ASSERT_TRUE (click (button ("done")));
+
+    EXPECT_FALSE (window.shown.get());
+    EXPECT_FALSE (session.suspended.get());
+    EXPECT_TRUE (session.getDeviceSlot (idOf (0)).present.get()) << "the unit of the failed reset is in use again";
+    simulated->plugIn (SimulatedUnit::receiver());
+    EXPECT_TRUE (session.getDeviceSlot (idOf (1)).present.get()) << "a unit plugged in afterwards is taken";
 }
 
 TEST_F (MainComponentTest, AFirmwareRequestOpensTheUpdateDialogAndBusyFollowsIt)
