@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 // The main window: 860 x 640 of content under the 26-pixel title bar, in a 1-pixel border.
@@ -176,6 +182,101 @@ TEST (SimulatedProgram, KeepsTheAppearanceInTheGivenHomeWhereTheProgramFollowsIt
     juce::PropertiesFile settings (ApplicationSettings::getStorageOptions (home));
     EXPECT_EQ (settings.getIntValue ("Appearance", -1), (int) ApplicationSettings::AppearanceType::Light);
 }
+
+namespace
+{
+/** Starts the program with the options as a process of its own; its id, or -1. */
+pid_t startProgram (const juce::StringArray& command)
+{
+    std::vector<std::string> words;
+    for (const auto& word : command)
+        words.push_back (word.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    pid_t pid = -1;
+    return posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+/** Waits up to timeoutMs for the process to end: its exit status; -1 when it still ran (it is then killed). */
+int waitForExit (pid_t pid, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        int status = 0;
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        juce::Thread::sleep (20);
+    }
+
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, nullptr, 0);
+    return -1;
+}
+
+struct QuitCase : NamedCase
+{
+    bool bySignal;       // SIGTERM once the change is made; otherwise the scenario presses the close button
+    const char* actions; // after the change
+};
+
+class SettingJustBeforeQuitting : public ::testing::TestWithParam<QuitCase>
+{
+};
+} // namespace
+
+TEST_P (SettingJustBeforeQuitting, IsInTheSettingsFileAfterwards)
+{
+    if (!canRun())
+        GTEST_SKIP() << "needs an X display";
+
+    // Dark is stored before the start; the change to light comes well within the file's own
+    // 3 s wait before it saves, so only the quit can have written it.
+    const auto& c = GetParam();
+    TestWavFile::TemporaryFolder folder;
+    const auto scenario = folder.getChildFile ("scenario.json");
+    ASSERT_TRUE (scenario.replaceWithText (
+        R"({"appearance": "dark", "settleMs": 60000, "actions": [{"at": 0, "action": "appearance", "value": "light"})" +
+        juce::String (c.actions) + "]}"));
+    const auto home = folder.getChildFile ("home");
+    juce::StringArray command{ZC_SIMULATED_PROGRAM_PATH,
+                              "--scenario",
+                              scenario.getFullPathName(),
+                              "--screenshot",
+                              folder.getChildFile ("end.png").getFullPathName(),
+                              "--home",
+                              home.getFullPathName()};
+
+    // The close button takes input, which goes on an X server of the program's own.
+    if (!c.bySignal)
+        command.insert (0, ZC_OWN_DISPLAY_SCRIPT);
+
+    const auto pid = startProgram (command);
+    ASSERT_GT (pid, 0);
+
+    if (c.bySignal)
+    {
+        const auto changed = folder.getChildFile ("changed.png");
+        for (int waited = 0; !changed.existsAsFile() && waited < 30000; waited += 10)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (changed.existsAsFile()) << "the change was not made";
+        ::kill (pid, SIGTERM);
+    }
+
+    EXPECT_EQ (waitForExit (pid, 30000), 0);
+    juce::PropertiesFile settings (ApplicationSettings::getStorageOptions (home));
+    EXPECT_EQ (settings.getIntValue ("Appearance", -1), (int) ApplicationSettings::AppearanceType::Light);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    SettingJustBeforeQuitting,
+    ::testing::Values (QuitCase{{"sigterm"}, true, R"(, {"at": 0, "action": "screenshot", "name": "changed"})"},
+                       QuitCase{{"closeButton"}, false, R"(, {"at": 0, "action": "click", "kind": "CloseButton"})"}),
+    CaseName());
 
 namespace
 {
