@@ -3,6 +3,7 @@
 #include "device/VEL2FirmwareUpdater.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
+#include "support/fakes/LockstepClock.h"
 #include "support/simulator/FirmwareUpdateRig.h"
 #include "support/simulator/SimulatedFirmware.h"
 #include "support/simulator/SimulatedHidRig.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <numeric>
 
 namespace
@@ -542,6 +544,131 @@ TEST_F (FirmwareUpdate, SendCommandGivesItsOwnReplyOnTheMessageThread)
     SimulatedFirmware::setFaults (unit, faults);
     EXPECT_FALSE (rig.updater.sendCommand ('6', id, 2000).has_value());
 }
+
+namespace
+{
+struct DeletionCase
+{
+    const char* name;
+    // The moment: when the unit has taken the nth report of this id and command (0: any command).
+    juce::uint8 reportId;
+    juce::uint8 command;
+    int nth;
+    // Whether the updater's thread is held at its next wait for the unit, in the middle of the
+    // transfer; otherwise the deletion comes while it pauses between its own steps.
+    bool holdInTransfer;
+
+    friend void PrintTo (const DeletionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+/** An update on a simulated unit in lockstep, whose updater the test deletes part-way. Message thread. */
+class FirmwareUpdateDeleted : public ::testing::TestWithParam<DeletionCase>
+{
+protected:
+    FirmwareUpdateDeleted()
+    {
+        VEL2FirmwareUpdater::Options options;
+        options.temporaryRoot = folder.getFile();
+        options.unitsAreSimulated = true;
+        folder.getFile().createDirectory();
+        updater = std::make_unique<VEL2FirmwareUpdater> (devices, options);
+    }
+
+    ~FirmwareUpdateDeleted() override
+    {
+        clock.release();
+        updater.reset();
+        folder.getFile().deleteRecursively();
+    }
+
+    /** Runs the update, as FirmwareUpdateRig does, until the moment has come and the updater's thread waits. */
+    bool runUntilTheMoment (SimulatedUnit& unit, const std::atomic<bool>& reached)
+    {
+        for (int round = 0; round < 20000; ++round)
+        {
+            // Whether between steps or held, the thread waits for the clock: nothing moves meanwhile.
+            if (!clock.waitForSleeper (10000))
+                return false;
+
+            if (reached)
+                return true;
+
+            MessagePump::dispatchPending();
+            SimulatedFirmware::service (unit);
+            devices.rescan();
+            clock.advanceToNextWake();
+        }
+
+        return false;
+    }
+
+    LockstepClock clock;
+    juce::TemporaryFile folder;
+    std::unique_ptr<SimulatedHidBackend> backend = std::make_unique<SimulatedHidBackend> (clock);
+    SimulatedHidBackend& simulator = *backend;
+    HidDevices devices{std::move (backend), clock};
+    std::unique_ptr<VEL2FirmwareUpdater> updater;
+};
+} // namespace
+
+TEST_P (FirmwareUpdateDeleted, StopsItsThreadLeavesTheUnitClosedAndReportsNothing)
+{
+    const auto& c = GetParam();
+    auto& unit = simulator.addUnit (oldTransmitter());
+    devices.rescan();
+
+    // Every reply is waited for, where a held thread stops.
+    SimulatedUnit::Faults slowReplies;
+    slowReplies.replyDelayMs = 1;
+    unit.setFaults (slowReplies);
+
+    std::atomic<bool> reached{false};
+    int seen = 0;
+    const SimulatedHandler atTheMoment = [&] (SimulatedUnit& u, const SimulatedRequest& request)
+    {
+        if (const auto* handler = SimulatedHandlerTable::shared().find (request.reportId, request.getCommand()))
+            (*handler) (u, request);
+
+        if (++seen == c.nth)
+        {
+            if (c.holdInTransfer)
+                clock.holdWorkers();
+            reached = true;
+        }
+    };
+
+    if (c.command == 0)
+        unit.setReportHandler (c.reportId, atTheMoment);
+    else
+        unit.setHandler (c.reportId, c.command, atTheMoment);
+
+    int finished = 0, progressChanges = 0;
+    updater->finished.connect ([&] (State) { ++finished; });
+    updater->progress.changed.connect ([&] (double) { ++progressChanges; });
+    updater->hidId.set (SimulatedHidRig::idOf (unit));
+    updater->start();
+    ASSERT_TRUE (runUntilTheMoment (unit, reached));
+    const auto changesBefore = progressChanges;
+
+    updater.reset();
+    const auto reportsAfter = unit.getWrittenReports().size();
+
+    // What the updater posted before it went finds it gone; its thread writes nothing more.
+    MessagePump::dispatchPending();
+    clock.release();
+    juce::Thread::sleep (50);
+    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (progressChanges, changesBefore);
+    EXPECT_EQ (unit.getNumOpenConnections(), 0);
+    EXPECT_EQ (unit.getWrittenReports().size(), reportsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P (Moments,
+                          FirmwareUpdateDeleted,
+                          ::testing::Values (DeletionCase{"duringABlockWrite", 3, 'P', 2, true},
+                                             DeletionCase{"duringTheOtaUpload", 7, 0, 3, true},
+                                             DeletionCase{"duringThePauseAfterTheRestartCommand", 1, 'Z', 1, false}),
+                          CaseName());
 
 TEST (FirmwareUpdatePlaceholder, NeverReachesAUnitThatIsNotSimulated)
 {

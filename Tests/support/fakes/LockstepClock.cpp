@@ -1,7 +1,14 @@
 #include "support/fakes/LockstepClock.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <chrono>
+
+namespace
+{
+constexpr int exitCheckIntervalMs = 2;
+} // namespace
 
 LockstepClock::LockstepClock (std::uint32_t start) : now (start) {}
 
@@ -16,7 +23,7 @@ void LockstepClock::sleep (int milliseconds)
     std::unique_lock<std::mutex> lock (mutex);
     const auto wake = now + (std::uint64_t) std::max (milliseconds, 0);
 
-    if (released || milliseconds < lockstepMinimumMs || std::this_thread::get_id() == driver)
+    if (!waitsForDriver (milliseconds))
     {
         now = std::max (now, wake);
         changed.notify_all();
@@ -25,9 +32,19 @@ void LockstepClock::sleep (int milliseconds)
 
     const auto entry = wakeTimes.insert (wake);
     changed.notify_all();
-    changed.wait (lock, [&] { return released || now >= wake; });
+
+    // A request to exit does not notify: it is looked for every few milliseconds.
+    while (!(released || now >= wake || juce::Thread::currentThreadShouldExit()))
+        changed.wait_for (lock, std::chrono::milliseconds (exitCheckIntervalMs));
+
     now = std::max (now, wake);
     wakeTimes.erase (entry);
+}
+
+bool LockstepClock::waitsForDriver (int milliseconds) const
+{
+    return !released && std::this_thread::get_id() != driver && !juce::Thread::currentThreadShouldExit() &&
+           (milliseconds >= lockstepMinimumMs || holding);
 }
 
 bool LockstepClock::waitForSleeper (int realTimeoutMs)
@@ -57,4 +74,16 @@ void LockstepClock::release()
     std::lock_guard<std::mutex> lock (mutex);
     released = true;
     changed.notify_all();
+}
+
+void LockstepClock::holdWorkers()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    holding = true;
+}
+
+bool LockstepClock::isHoldingWorkers()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return holding;
 }

@@ -16,7 +16,12 @@
     transfer, which holds the transport's lock) and every sleep on the driver thread (the one that
     made the clock) just move time on, so the driver never waits for a lock that a sleeper holds.
 
-    Before a worker is stopped, release() the clock: from then on every sleep returns at once.
+    Before a worker is stopped, release() the clock: from then on every sleep returns at once. A
+    worker whose JUCE thread is asked to exit sleeps the same way, since whoever stops it cannot move
+    time meanwhile; so a worker can also be stopped while it is held.
+
+    To stop a worker in the middle of a transfer, holdWorkers(): from then on its short sleeps
+    wait for the driver too.
 */
 class LockstepClock : public MillisecondClock
 {
@@ -37,13 +42,19 @@ public:
     /** Lets every sleep return at once from now on, so that workers can be stopped. */
     void release();
 
+    /** From now on every sleep of a worker, however short, waits for the driver. Any thread. */
+    void holdWorkers();
+    bool isHoldingWorkers();
+
 private:
     bool hasSleeper() const;
+    bool waitsForDriver (int milliseconds) const;
 
     std::mutex mutex;
     std::condition_variable changed;
     std::uint64_t now;
     std::multiset<std::uint64_t> wakeTimes;
     bool released = false;
+    bool holding = false;
     const std::thread::id driver = std::this_thread::get_id();
 };
