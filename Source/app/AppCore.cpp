@@ -79,7 +79,15 @@ void AppCore::setOutputDevice (const juce::String&)
 
     deviceManager.closeAudioDevice();
     deviceManager.removeAudioCallback (&callback);
-    openOutputDevice(); // a device that cannot be opened leaves the program silent, without a message
+
+    // A device that cannot be opened leaves the program silent, without a message. No callback will run, so
+    // the last device's values must not stay: without a rate the player stops at once, as with no device.
+    if (!openOutputDevice())
+    {
+        deviceState.sampleRate.set (0.0);
+        deviceState.bufferSize.set (0);
+    }
+
     deviceManager.addAudioCallback (&callback);
 
     player->file.set (recording);

@@ -51,7 +51,8 @@ public:
     AppCore (ApplicationSettings& settings, Backends backends);
     ~AppCore();
 
-    /** Closes the output and opens it again on the settings' output device (empty: the default). */
+    /** Closes the output and opens it again on the settings' output device (empty: the default); when
+        none opens, the published rate and block size are 0. */
     void setOutputDevice (const juce::String& name);
 
     ApplicationSettings& settings;

@@ -250,6 +250,11 @@ bool ZelkCorvaneSession::needsFirmwareUpdate (int id, const HidDeviceInfo& info)
     return required;
 }
 
+bool ZelkCorvaneSession::isFormatting (int id) const
+{
+    return id != -1 && formatter.hidId.get() == id;
+}
+
 bool ZelkCorvaneSession::isFirmwareUpdateRequired (int id, const FirmwareVersion& version)
 {
     // A poll of the unit's own device object must not swallow the replies to the queries.

@@ -56,6 +56,9 @@ public:
     */
     bool isFirmwareUpdateRequired (int id, const FirmwareVersion& version);
 
+    /** Whether the disk formatter has the unit, from the moment it is named until the format has let it go. */
+    bool isFormatting (int id) const;
+
     /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
     void detachDevice (int id);
 

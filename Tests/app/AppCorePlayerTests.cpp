@@ -171,6 +171,32 @@ TEST (AppCorePlayer, ANewSystemDefaultDeviceReopensTheOutputAndKeepsTheRecording
     EXPECT_EQ (player.getSamplePosition(), 0u);
 }
 
+TEST (AppCorePlayer, AfterAFailedReopenPlayStopsAtOnceAsWithoutADevice)
+{
+    PlayerCore f;
+    auto& player = *f.core->player;
+    const auto recording = f.writeRecording (2, 96000);
+    ASSERT_TRUE (f.playForAWhile (recording));
+
+    f.test.settings->outputDevice.set ("USB Headset"); // not there: no device opens, no callback will run
+
+    EXPECT_EQ (f.nullType->getOpenDevice(), nullptr);
+    EXPECT_EQ (player.sampleRate.get(), 0.0);
+    EXPECT_EQ (player.blockSize.get(), 0u);
+    EXPECT_EQ (player.file.get(), recording);
+
+    player.play();
+    auto shownPlaying = false;
+    EXPECT_TRUE (MessagePump::runUntil (
+        [&]
+        {
+            shownPlaying |= player.playing.get();
+            return !player.isTimerRunning();
+        }));
+    EXPECT_FALSE (shownPlaying);
+    EXPECT_FALSE (player.isRunning());
+}
+
 TEST (AppCorePlayer, ShutsDownWhilePlaying)
 {
     PlayerCore f ({}, false); // the device calls back on its own thread

@@ -181,7 +181,7 @@ TEST (AppCore, ADevicePluggedInAfterTheStartOpensByName)
     EXPECT_EQ (f.getOpenDeviceName(), "USB Headset");
 }
 
-TEST (AppCore, ADeviceThatIsGoneLeavesTheOutputClosedAndTheLastDeviceValues)
+TEST (AppCore, ADeviceThatIsGoneLeavesTheOutputClosedWithoutRateOrBlock)
 {
     FollowingCore f;
 
@@ -189,8 +189,8 @@ TEST (AppCore, ADeviceThatIsGoneLeavesTheOutputClosedAndTheLastDeviceValues)
 
     EXPECT_EQ (f.nullType->getOpenDevice(), nullptr);
     EXPECT_EQ (f.core->deviceManager.getCurrentAudioDevice(), nullptr);
-    EXPECT_EQ (f.core->deviceState.sampleRate.get(), 48000.0);
-    EXPECT_EQ (f.core->deviceState.bufferSize.get(), 1024u);
+    EXPECT_EQ (f.core->deviceState.sampleRate.get(), 0.0);
+    EXPECT_EQ (f.core->deviceState.bufferSize.get(), 0u);
 
     f.test.settings->outputDevice.set ("Null Output");
     EXPECT_EQ (f.getOpenDeviceName(), "Null Output") << "a later change opens again";

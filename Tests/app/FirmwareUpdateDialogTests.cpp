@@ -10,6 +10,7 @@
 #include "support/simulator/MaintenanceRig.h"
 #include "support/simulator/SimulatedFirmware.h"
 #include "support/simulator/SimulatedHidRig.h"
+#include "support/simulator/SimulatedStorageFormat.h"
 #include "ui/dialogs/FirmwareUpdateComponent.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/widgets/EmbeddedDrawable.h"
@@ -345,6 +346,33 @@ TEST_F (FirmwareDialog, JobsOfTheFactoryResetDialogChangeNothingHere)
     EXPECT_EQ (dialog.getJobs(), jobsBefore);
     EXPECT_DOUBLE_EQ (dialog.getProgress(), 0.0);
     EXPECT_TRUE (shows (button ("update")));
+}
+
+TEST_F (FirmwareDialog, AUnitBeingFormattedIsNeitherAskedNorListedAndItsFormatWorks)
+{
+    auto& healthy = rig.plug (SimulatedUnit::transmitter ("11111111"), version168);
+    std::optional<Vel2DiskFormatter::State> formatted;
+    rig.formatter.finished.connect ([&] (Vel2DiskFormatter::State s) { formatted = s; });
+    rig.formatter.hidId.set (rig.idOf (healthy));
+    rig.formatter.start(); // "delete all recordings"
+
+    // An old unit plugged in meanwhile opens the dialog.
+    auto& old = rig.plug (SimulatedUnit::receiver ("22222222"), version150);
+    healthy.clearWrittenReports();
+    dialog.refresh();
+
+    EXPECT_EQ (dialog.getJobs(), (std::vector<Job>{{rig.idOf (old), 0}}));
+    EXPECT_TRUE (healthy.getWrittenReports().empty()) << "a query to it could take the format's acknowledgement";
+
+    auto& formatterSteps = static_cast<juce::TimeSliceClient&> (rig.formatter);
+    ASSERT_TRUE (rig.runUntil (
+        [&]
+        {
+            formatterSteps.useTimeSlice();
+            return formatted.has_value();
+        }));
+    EXPECT_EQ (formatted, Vel2DiskFormatter::State::Done);
+    EXPECT_EQ (SimulatedStorageFormat::getNumFormats (healthy), 1);
 }
 
 TEST_F (FirmwareDialog, AUnitLeavingRebuildsTheListOnlyWhileShown)

@@ -65,10 +65,11 @@ protected:
         player.file.set (file.getFullPathName());
     }
 
-    /** A 40 s WAV recording at 1 kHz, and its peaks file with cue markers at these seconds, in this order. */
-    void loadWithMarkers (const std::vector<int>& markerSeconds)
+    /** A WAV recording at 1 kHz (40 s unless told), and its peaks file with cue markers at these seconds, in this
+     * order. */
+    void loadWithMarkers (const std::vector<int>& markerSeconds, int lengthSeconds = 40)
     {
-        juce::AudioBuffer<float> silence (1, 40000);
+        juce::AudioBuffer<float> silence (1, lengthSeconds * 1000);
         silence.clear();
         const auto recording = folder.getChildFile ("REC00002.wav");
         ASSERT_TRUE (TestWavFile::write (recording, silence, 1000.0));
@@ -387,6 +388,88 @@ TEST_F (WaveformPanelTest, AfterANewFileTheMarkersShowAtItsScaleWithoutAMove)
     const auto image = markers.createComponentSnapshot (markers.getLocalBounds());
     EXPECT_GT (image.getPixelAt ((int) markers.getMarkerX (at (20)) + 1, 40).getRed(), 200);
 }
+
+// ---------------------------------------------------------------------------------------------
+// A new output rate while a recording is shown
+
+struct RateChangeCase : NamedCase
+{
+    double fromRate, toRate;
+    int lengthSeconds;
+    int tickSeconds;
+    double positionSeconds;
+    std::uint64_t selectedFromMs, selectedToMs; // equal: no selection before the change
+};
+
+class OutputRateChange : public WaveformPanelTest, public ::testing::WithParamInterface<RateChangeCase>
+{
+};
+
+TEST_P (OutputRateChange, ScaleMarkersAndRangeFollowAndThePositionKeepsItsMoment)
+{
+    const auto& c = GetParam();
+    player.sampleRate.set (c.fromRate);
+    loadWithMarkers ({10}, c.lengthSeconds);
+    moveTo ((std::uint64_t) (c.positionSeconds * c.fromRate));
+    auto& selection = panel->getSelection();
+
+    if (c.selectedFromMs != c.selectedToMs)
+    {
+        selection.startMs.set (c.selectedFromMs);
+        selection.endMs.set (c.selectedToMs);
+    }
+
+    player.sampleRate.set (c.toRate);
+
+    const auto expectedScale = 584.0 / (c.tickSeconds * 10000.0);
+    EXPECT_EQ (panel->getTimeline().tickSeconds.get(), c.tickSeconds);
+
+    for (auto scale : {panel->getTimeline().pixelsPerMs.get(),
+                       panel->getThumbnail().pixelsPerMs.get(),
+                       panel->getMarkers().pixelsPerMs.get(),
+                       selection.pixelsPerMs.get()})
+        EXPECT_DOUBLE_EQ (scale, expectedScale);
+
+    const auto marker = (std::uint64_t) (10.0 * c.toRate);
+    const auto position = (std::uint64_t) (c.positionSeconds * c.toRate);
+    EXPECT_EQ (panel->getMarkers().getMarkers().positions, (std::vector<std::uint64_t>{marker}));
+    EXPECT_EQ (nextTarget.get(), marker);
+    EXPECT_EQ (player.getSamplePosition(), position);
+    EXPECT_EQ (panel->getTimeline().positionMs.get(), (std::uint64_t) (c.positionSeconds * 1000.0));
+
+    // The flag stands where the marker's moment lies on the ruler.
+    auto& markers = panel->getMarkers();
+    const auto flagX = 292.0 + (10.0 - c.positionSeconds) * 1000.0 * expectedScale;
+    EXPECT_NEAR (markers.getMarkerX (marker), flagX, 0.01);
+    const auto image = markers.createComponentSnapshot (markers.getLocalBounds());
+    EXPECT_GT (image.getPixelAt ((int) flagX + 1, 40).getRed(), 200);
+
+    // A range chosen in milliseconds stays; no range becomes the whole recording, and the left handle moves again.
+    const auto whole = c.selectedFromMs == c.selectedToMs;
+    EXPECT_EQ (selection.startMs.get(), whole ? 0u : c.selectedFromMs);
+    EXPECT_EQ (selection.endMs.get(), whole ? (std::uint64_t) c.lengthSeconds * 1000 : c.selectedToMs);
+    EXPECT_EQ (selection.active.get(), !whole);
+
+    if (whole)
+    {
+        // Dropped 5 s right of the play head.
+        auto& handle = selection.getLeftHandle();
+        const auto at =
+            handle.getLocalPoint (&selection, juce::Point<float> ((float) (292.0 + 5000.0 * expectedScale), 20.0f));
+        selection.mouseDown (makeMouseEvent (handle, {2.0f, 20.0f}, {2.0f, 20.0f}));
+        selection.mouseDrag (makeMouseEvent (handle, at, {2.0f, 20.0f}));
+        EXPECT_NEAR ((double) selection.startMs.get(), (c.positionSeconds + 5.0) * 1000.0, 1.0 / expectedScale);
+        EXPECT_TRUE (selection.active.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases,
+    OutputRateChange,
+    ::testing::Values (RateChangeCase{{"ADeviceAppearsForATenMinuteRecording"}, 0.0, 48000.0, 600, 10, 0.0, 0, 0},
+                       RateChangeCase{{"From48kTo44k1WithAMarkerAt10s"}, 48000.0, 44100.0, 40, 5, 4.0, 0, 0},
+                       RateChangeCase{{"From44k1To48kKeepsTheSelection"}, 44100.0, 48000.0, 40, 5, 4.0, 2000, 7500}),
+    CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // The selection's handles

@@ -2,11 +2,13 @@
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
 #include "support/fixtures/EggFileWriter.h"
+#include "support/fixtures/SlowOpeningAudioFormat.h"
 #include "support/fixtures/TestWavFile.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -365,5 +367,68 @@ TEST_F (ThumbnailTest, TheWorkerFillsEveryBlockAndPostsRepaintsThatSurviveTheThu
     MessagePump::runFor (20);
     second.reset(); // its posted repaints arrive after it is gone
     MessagePump::dispatchPending();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A worker that opens a file slowly: 64000 bytes, 16 a millisecond, over four seconds in all
+
+class SlowOpening : public ThumbnailTest
+{
+protected:
+    SlowOpening() { formats.registerFormat (slow, false); }
+
+    /** Ten seconds across 584 pixels at 48 kHz, the worker's file about to be set. */
+    static void showTenSeconds (WaveformThumbnail& t)
+    {
+        t.columnWidth.set (columnWidth);
+        t.sampleRate.set (outputRate);
+        t.setSize (584, 100);
+        t.pixelsPerMs.set (584.0 / 10000.0);
+    }
+
+    /** Starts the slow opening on this thumbnail and waits until it reads. */
+    void startSlowOpening (WaveformThumbnail& t)
+    {
+        const auto file = folder.getChildFile ("PEA00007.slow");
+        ASSERT_TRUE (SlowOpeningAudioFormat::write (file, 16, 64000));
+        showTenSeconds (t);
+        t.file.set (file.getFullPathName());
+        ASSERT_TRUE (slow->waitForOpening (5000));
+    }
+
+    SlowOpeningAudioFormat* slow = new SlowOpeningAudioFormat(); // owned by the format manager
+};
+
+TEST_F (SlowOpening, ANewFilePickedMeanwhileIsTheOneShown)
+{
+    startSlowOpening (thumbnail);
+
+    open (writePeaks (std::vector<std::uint8_t> (100, 255))); // 100 loud peaks: 6.4 s
+
+    EXPECT_EQ (slow->getNumOpeningsEnded(), 1) << "the worker was waited for";
+    EXPECT_EQ (slow->getNumWholeFilesRead(), 0) << "the slow opening stopped at its next read";
+    EXPECT_EQ (thumbnail.getLengthInSamples(), 100u * 3072u);
+
+    const auto allDone = [this]
+    {
+        const auto blocks = thumbnail.getBlocks();
+        return std::all_of (blocks.begin(), blocks.end(), [] (const auto& b) { return b.done; });
+    };
+
+    ASSERT_TRUE (MessagePump::runUntil (allDone, 10000));
+    EXPECT_GT (thumbnail.getBlocks()[0].values[0].hi, 0.9f) << "the loud peaks, not the quiet slow file";
+}
+
+TEST_F (SlowOpening, DestroyedMeanwhileItWaitsForTheWorkerToLeaveTheFile)
+{
+    auto second = std::make_unique<WaveformThumbnail> (formats, nullptr);
+    startSlowOpening (*second);
+
+    second.reset();
+    MessagePump::dispatchPending();
+
+    EXPECT_EQ (slow->getNumOpeningsBegun(), 1);
+    EXPECT_EQ (slow->getNumOpeningsEnded(), 1);
+    EXPECT_EQ (slow->getNumWholeFilesRead(), 0);
 }
 } // namespace

@@ -88,6 +88,17 @@ protected:
 
     static float firstSample (const juce::AudioBuffer<float>& block) { return block.getSample (0, 0); }
 
+    /** The index signal is linear: each heard sample tells the file position it came from, which for device
+        sample n of a 48 kHz file at 44.1 kHz is n x 48000 / 44100. */
+    static void expectHeardAt44k1From (std::uint64_t deviceSample, const juce::AudioBuffer<float>& block)
+    {
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            EXPECT_NEAR (block.getSample (0, i) * 131072.0,
+                         (double) (deviceSample + (std::uint64_t) i) * 160.0 / 147.0 + 1.0,
+                         0.01)
+                << "device sample " << deviceSample + (std::uint64_t) i;
+    }
+
     TestWavFile::TemporaryFolder folder;
     juce::AudioFormatManager formats;
     juce::TimeSliceThread thread{"Test Background"};
@@ -209,23 +220,14 @@ TEST_F (FilePlayerTest, ASeekWhilePlayingMovesThePositionAtOnceAndTheSoundAfterT
 
 TEST_F (FilePlayerTest, AResampledRecordingIsHeardOnTime)
 {
-    // The index signal is linear: each heard sample tells the file position it came from, which
-    // for device sample n at 44.1 kHz is n x 48000 / 44100, from the start and after a seek.
+    // From the start and after a seek.
     load (writeWav (TestWavFile::makeIndexSignal (1, 60000), 48000.0), 44100.0, 256);
-    const auto expectHeardFrom = [] (std::uint64_t deviceSample, const juce::AudioBuffer<float>& block)
-    {
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            EXPECT_NEAR (block.getSample (0, i) * 131072.0,
-                         (double) (deviceSample + (std::uint64_t) i) * 160.0 / 147.0 + 1.0,
-                         0.01)
-                << "device sample " << deviceSample + (std::uint64_t) i;
-    };
 
     player.play();
     decode();
     const auto first = pull();
     EXPECT_EQ (firstSample (first), TestWavFile::indexSignal (0, 0));
-    expectHeardFrom (0, first);
+    expectHeardAt44k1From (0, first);
     pull(); // samples 256..511; 512..1023 are read and wait for room
 
     player.setPosition (30001);
@@ -233,11 +235,26 @@ TEST_F (FilePlayerTest, AResampledRecordingIsHeardOnTime)
     for (int i = 0; i < 2; ++i) // what was read before the seek
     {
         decode();
-        expectHeardFrom (512 + 256 * (std::uint64_t) i, pull());
+        expectHeardAt44k1From (512 + 256 * (std::uint64_t) i, pull());
     }
 
     decode();
-    expectHeardFrom (30001, pull());
+    expectHeardAt44k1From (30001, pull());
+}
+
+TEST_F (FilePlayerTest, ANewOutputRateKeepsTheMomentOfThePositionAndPlaysOnFromThere)
+{
+    load (writeWav (TestWavFile::makeIndexSignal (1, 60000), 48000.0), 48000.0, 256);
+    player.setPosition (32000); // 2/3 s
+
+    player.sampleRate.set (44100.0);
+
+    EXPECT_EQ (player.getLengthInSamples(), 55125u);
+    EXPECT_EQ (player.getSamplePosition(), 29400u);
+    EXPECT_FLOAT_EQ (player.position.get(), 29400.0f / 55125.0f);
+    player.play();
+    decode();
+    expectHeardAt44k1From (29400, pull());
 }
 
 TEST_F (FilePlayerTest, LoopingStartsAgainAfterThePaddingSilence)

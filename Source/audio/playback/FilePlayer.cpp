@@ -1,9 +1,13 @@
 #include "audio/playback/FilePlayer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 FilePlayer::FilePlayer (juce::TimeSliceThread& backgroundThread, juce::AudioFormatManager& formatManager)
     : Player (std::make_unique<FileInputAudioStream> (
           backgroundThread, formatManager, FileInputAudioStream::Pacing::RealTime)),
-      stream (static_cast<FileInputAudioStream&> (*source))
+      stream (static_cast<FileInputAudioStream&> (*source)), positionRate (sampleRate.get())
 {
     // Connected before the stream follows `file`, so that a new path stops and rewinds the
     // transport before the stream opens the file.
@@ -11,20 +15,26 @@ FilePlayer::FilePlayer (juce::TimeSliceThread& backgroundThread, juce::AudioForm
     stream.file.bindTo (file);
     stream.sampleRate.bindTo (sampleRate);
     stream.blockSize.bindTo (blockSize);
+    // After the stream, which starts again from the beginning at a new rate.
+    rateConnection = sampleRate.changed.connect ([this] (double rate) { outputRateChanged (rate); });
 }
 
 FilePlayer::~FilePlayer()
 {
     stopTimer();
     file.changed.disconnect (fileConnection);
+    sampleRate.changed.disconnect (rateConnection);
     source.reset(); // the stream follows this player's Properties, so it goes first
 }
 
 void FilePlayer::setPosition (std::uint64_t sample)
 {
-    if (sample == samplePosition.load())
-        return;
+    if (sample != samplePosition.load())
+        moveTo (sample);
+}
 
+void FilePlayer::moveTo (std::uint64_t sample)
+{
     const auto wasRunning = running.exchange (false); // the audio thread stops pulling
     stream.setPosition (sample, FileInputAudioStream::Queued::Keep);
     samplePosition = sample;
@@ -71,6 +81,18 @@ void FilePlayer::timerCallback()
 void FilePlayer::fileChanged()
 {
     rewind();
+}
+
+void FilePlayer::outputRateChanged (double newRate)
+{
+    // The position counts output samples: at another rate the same moment is another count. Without a rate
+    // nothing plays, so there is no moment to keep.
+    const auto oldRate = std::exchange (positionRate, newRate);
+    const auto seconds = oldRate > 0.0 ? (double) samplePosition.load() / oldRate : 0.0;
+    const auto sample = newRate > 0.0 ? (std::uint64_t) std::llround (seconds * newRate) : 0;
+
+    // Always moved, even to the same count: the stream has just gone back to the beginning.
+    moveTo (std::min (sample, getLengthInSamples()));
 }
 
 bool FilePlayer::hasReachedEnd() const

@@ -6,7 +6,8 @@
 /**
     Plays one recording: a real-time file input stream decodes and resamples it on the background
     thread, the audio thread pulls it block by block, and a 50 ms timer on the message thread
-    ends or loops playback at the end of the file and publishes `playing` and `position`.
+    ends or loops playback at the end of the file and publishes `playing` and `position`. A new
+    output rate keeps the play position at the same moment of the recording.
 */
 class FilePlayer : public Player
 {
@@ -36,11 +37,15 @@ public:
 private:
     void timerCallback() override;
     void fileChanged();
+    void outputRateChanged (double newRate);
+    void moveTo (std::uint64_t sample);
     bool hasReachedEnd() const;
     void updatePositionProperty();
 
     FileInputAudioStream& stream;
     int fileConnection = -1;
+    int rateConnection = -1;
+    double positionRate; // the rate that samplePosition counts in
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayer)
 };

@@ -98,6 +98,10 @@ void FirmwareUpdateComponent::refresh()
 
     for (auto id : hid.getDeviceIds())
     {
+        // A unit that the formatter has would take its queries' replies, or have them taken: it is left alone.
+        if (session.isFormatting (id))
+            continue;
+
         const auto info = hid.getDeviceInfo (id);
 
         if (!info)

@@ -58,7 +58,7 @@ public:
         Asks every connected unit for its firmware state (through the session, which holds the
         unit's requests meanwhile) and builds the work list and the list page; closes the dialog
         when there is nothing to do, unless the result page shows. Skipped while any update or
-        reset job is assigned.
+        reset job is assigned; a unit that the disk formatter has is neither asked nor listed.
     */
     void refresh();
 

@@ -16,6 +16,8 @@ WaveformPanel::Markers::Markers (FilePlayer& filePlayer,
     position.changed.connect ([this] (std::uint64_t) { updateTargets(); });
     pixelsPerMs.changed.connect ([this] (double) { updateTargets(); });
     fileConnection = player.file.changed.connectMethodScoped (this, &Markers::loadMarkers);
+    // The positions are output samples: another output rate (or the first one) puts the markers elsewhere.
+    rateConnection = player.sampleRate.changed.connectScoped ([this] (double) { loadMarkers (player.file.get()); });
 }
 
 void WaveformPanel::Markers::loadMarkers (const juce::String& path)

@@ -46,7 +46,7 @@ private:
     MarkerList markers;
     int firstVisible = -1;
     int lastVisible = -1;
-    ScopedConnection fileConnection;
+    ScopedConnection fileConnection, rateConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Markers)
 };

@@ -42,11 +42,13 @@ WaveformPanel::Selection::Selection (FilePlayer& filePlayer) : player (filePlaye
     positionMs.changed.connect ([this] (std::uint64_t) { placeHandles(); });
     pixelsPerMs.changed.connect ([this] (double) { placeHandles(); });
     fileConnection = player.file.changed.connectMethodScoped (this, &Selection::resetRange);
+    rateConnection = player.sampleRate.changed.connectScoped ([this] (double) { outputRateChanged(); });
 }
 
 WaveformPanel::Selection::~Selection()
 {
     fileConnection.reset();
+    rateConnection.reset();
     leftHandle.removeMouseListener (this);
     rightHandle.removeMouseListener (this);
 }
@@ -61,6 +63,14 @@ void WaveformPanel::Selection::resetRange (const juce::String&)
     // Announced even when unchanged, so that every new file places the handles and the export state.
     startMs.forceSet (0);
     endMs.forceSet (getLengthMs());
+}
+
+void WaveformPanel::Selection::outputRateChanged()
+{
+    // A range in milliseconds means the same at any rate. No range (empty, as before the first rate, or the whole
+    // recording) becomes the whole recording at the length that the new rate gives.
+    if (!active.get())
+        resetRange (player.file.get());
 }
 
 double WaveformPanel::Selection::getHandleX (std::uint64_t ms) const

@@ -50,6 +50,7 @@ public:
 
 private:
     void resetRange (const juce::String& path);
+    void outputRateChanged();
     void placeLeftHandle (std::uint64_t ms);
     void placeRightHandle (std::uint64_t ms);
     void placeHandles();
@@ -61,7 +62,7 @@ private:
     float leftX = 0.0f;
     juce::DrawableButton rightHandle{{}, juce::DrawableButton::ImageStretched};
     float rightX = 0.0f;
-    ScopedConnection fileConnection;
+    ScopedConnection fileConnection, rateConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Selection)
 };

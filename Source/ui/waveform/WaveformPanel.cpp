@@ -84,6 +84,13 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
         contents.selectedIndex.changed.connectMethodScoped (this, &WaveformPanel::onRecordingSelected);
     startConnection = selection->startMs.changed.connectScoped ([this] (std::uint64_t) { updateExportState(); });
     endConnection = selection->endMs.changed.connectScoped ([this] (std::uint64_t) { updateExportState(); });
+    // The length in seconds, and so the scale, comes from the output rate; the player has kept its moment.
+    rateConnection = player.sampleRate.changed.connectScoped (
+        [this] (double)
+        {
+            updateZoom();
+            updatePosition();
+        });
 
     loadRecording (player.file.get());
     lookAndFeelChanged();
@@ -97,6 +104,7 @@ WaveformPanel::~WaveformPanel()
     selectionConnection.reset();
     startConnection.reset();
     endConnection.reset();
+    rateConnection.reset();
 
     for (juce::Component* child : {(juce::Component*) thumbnail.get(),
                                    (juce::Component*) ruler.get(),

@@ -109,7 +109,7 @@ private:
     float dragStartSeconds = 0.0f;
     bool dragging = false;
     bool wasPlaying = false;
-    ScopedConnection fileConnection, selectionConnection, startConnection, endConnection;
+    ScopedConnection fileConnection, selectionConnection, startConnection, endConnection, rateConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformPanel)
 };

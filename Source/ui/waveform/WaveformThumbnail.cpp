@@ -1,5 +1,7 @@
 #include "ui/waveform/WaveformThumbnail.h"
 
+#include "ui/waveform/StoppableFileInputStream.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -7,7 +9,6 @@
 namespace
 {
 constexpr int retryIntervalMs = 20;
-constexpr int stopTimeoutMs = 500;
 } // namespace
 
 WaveformThumbnail::WaveformThumbnail (juce::AudioFormatManager& formats, std::unique_ptr<std::vector<LevelPoint>> table)
@@ -37,7 +38,7 @@ WaveformThumbnail::WaveformThumbnail (juce::AudioFormatManager& formats, std::un
 
 WaveformThumbnail::~WaveformThumbnail()
 {
-    stopThread (stopTimeoutMs);
+    stopWorker();
     stopTimer (resetTimer);
 }
 
@@ -52,10 +53,17 @@ std::vector<WaveformThumbnail::BlockState> WaveformThumbnail::getBlocks() const
     return states;
 }
 
+void WaveformThumbnail::stopWorker()
+{
+    // Without a time limit, after which the framework would kill the thread wherever it is (with the reader half
+    // made, or going on after the thumbnail is gone): an opening stops at its next read, a pass at its next column.
+    stopThread (-1);
+}
+
 void WaveformThumbnail::loadSource()
 {
-    stopThread (stopTimeoutMs);
-    ++generation;
+    stopWorker();
+    const auto loading = ++generation;
     sourceReady = false;
 
     {
@@ -73,12 +81,14 @@ void WaveformThumbnail::loadSource()
 
     // Opening parses the whole file (every peak and marker of a long recording): the worker does it.
     sourceFile = source;
+    sourceGeneration = loading;
     startThread();
 }
 
 bool WaveformThumbnail::openSource()
 {
-    auto stream = std::make_unique<juce::FileInputStream> (sourceFile);
+    // The parse reads through a stream that ends as soon as the worker is asked to stop.
+    auto stream = std::make_unique<StoppableFileInputStream> (sourceFile, [this] { return threadShouldExit(); });
 
     if (stream->failedToOpen())
         return false;
@@ -95,13 +105,18 @@ bool WaveformThumbnail::openSource()
 
     stream.release(); // the reader owns it now
 
+    // A parse cut short describes only part of the file; this load is over anyway.
+    if (threadShouldExit())
+        return false;
+
     {
         const std::lock_guard<std::mutex> lock (blockLock);
         reader = std::move (made);
     }
 
+    // Tagged with the load it belongs to: by the time it arrives another file may have been picked.
     juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = generation.load()]
+        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = sourceGeneration]
         {
             if (safe != nullptr && safe->generation.load() == loaded)
                 safe->sourceOpened();

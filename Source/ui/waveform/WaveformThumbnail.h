@@ -15,7 +15,8 @@
 /**
     The level of a recording as a row of rounded bars, one per column of `columnWidth` pixels,
     scrolled so that the output sample `viewStart` sits at `playHeadX`. A worker thread opens the
-    source (which can mean parsing a whole peaks file) and computes
+    source (which can mean parsing a whole peaks file; a new source or the thumbnail's end stops
+    the parse at its next read, and the worker is always waited for, never killed) and computes
     the bars into three blocks of one screen each (the one in view and its two neighbours); when
     the view moves into an outer block the far block is moved over and computed again, so that
     playback rarely recomputes what is on screen. The message thread only paints what the blocks
@@ -97,6 +98,7 @@ private:
     void run() override;
     void timerCallback (int timerId) override;
 
+    void stopWorker();
     void loadSource();
     bool openSource();
     void sourceOpened();
@@ -125,7 +127,8 @@ private:
     juce::AudioBuffer<float> readBuffer;
     std::atomic<std::uint64_t> lengthInSamples{0};
     juce::File sourceFile;          // written before the worker starts, read by it
-    std::atomic<int> generation{0}; // which load a posted opening belongs to
+    int sourceGeneration = 0;       // the load of sourceFile; written before the worker starts, read by it
+    std::atomic<int> generation{0}; // the latest load; a posted opening of another one is dropped
     bool sourceReady = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformThumbnail)
