@@ -116,7 +116,7 @@ bool WaveformThumbnail::openSource()
 
     // Tagged with the load it belongs to: by the time it arrives another file may have been picked.
     juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<WaveformThumbnail> (this), loaded = sourceGeneration]
+        [safe = self, loaded = sourceGeneration]
         {
             if (safe != nullptr && safe->generation.load() == loaded)
                 safe->sourceOpened();
@@ -412,7 +412,7 @@ void WaveformThumbnail::postRepaint()
         return;
 
     juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<WaveformThumbnail> (this)]
+        [safe = self]
         {
             if (safe != nullptr)
             {

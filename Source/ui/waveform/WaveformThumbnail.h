@@ -130,6 +130,9 @@ private:
     int sourceGeneration = 0;       // the load of sourceFile; written before the worker starts, read by it
     std::atomic<int> generation{0}; // the latest load; a posted opening of another one is dropped
     bool sourceReady = false;
+    // Made on the message thread before the worker exists: the worker only copies it into the
+    // calls it posts, since making a component's first weak reference is not safe off that thread.
+    const juce::Component::SafePointer<WaveformThumbnail> self{this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformThumbnail)
 };
