@@ -86,6 +86,7 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
     // Hidden until needed; the busy overlay last, over everything.
     addChildComponent (*noDevicesOverlay);
     addChildComponent (*busyOverlay);
+    busyOverlay->addMouseListener (this, false);
     setSize (initialWidth, initialHeight);
 
     // The space bar reaches this component when nothing inside has the focus, or when the
@@ -227,6 +228,14 @@ void MainComponent::showProgressWindow()
     window.toFront (true);
 }
 
+void MainComponent::bringBusyWindowsToFront()
+{
+    for (juce::Component* window : std::initializer_list<juce::Component*>{
+             progressWindow.get(), firmwareUpdateWindow.get(), factoryResetWindow.get()})
+        if (window->isOnDesktop() && window->isVisible())
+            window->toFront (true);
+}
+
 void MainComponent::hideProgressWindow()
 {
     progressWindow->removeFromDesktop();
@@ -276,6 +285,12 @@ std::unique_ptr<juce::Drawable> MainComponent::createDeviceBadge (const DeviceSl
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getColour (22));
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == busyOverlay.get())
+        bringBusyWindowsToFront();
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
