@@ -9,6 +9,8 @@
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/settings/RightPanel.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int initialWidth = 860, initialHeight = 640;
@@ -167,6 +169,9 @@ void MainComponent::connectMenu (Signal<ZelkCorvaneMenuItem>& menuItems)
 
 void MainComponent::selectedDeviceChanged (int id)
 {
+    if (!applyingDeviceListRule)
+        userChoice = id;
+
     const auto isReceiver = session.getDeviceSlot (id).type.get() == Vel2::DeviceKind::Receiver;
     settingsDeviceId.set (isReceiver ? id : -1);
     core.contents->selectedIndex.set (-1);
@@ -188,9 +193,20 @@ void MainComponent::selectedRecordingChanged (int index)
 
 void MainComponent::applyDeviceListRule()
 {
-    settingsDeviceId.set (-1);
     const auto ids = session.getOrderedDeviceIds();
-    selectedDeviceId.set (ids.size() == 1 ? ids.front() : -1);
+    const auto isInUse = [&ids] (int id) { return std::find (ids.begin(), ids.end(), id) != ids.end(); };
+
+    // A unit the user chose stays chosen, with its settings page, while it is in use: another
+    // unit coming or going (a transmitter away for its drive long enough to count as unplugged,
+    // and back) does not take the choice away. Its own slot stays while it is away for its drive.
+    // The lone unit that the rule picked itself gives way when a second one comes.
+    userChoice = isInUse (userChoice) ? userChoice : -1;
+
+    if (userChoice == -1 || !isInUse (settingsDeviceId.get()))
+        settingsDeviceId.set (-1);
+
+    const juce::ScopedValueSetter<bool> byTheRule (applyingDeviceListRule, true);
+    selectedDeviceId.set (ids.size() == 1 ? ids.front() : userChoice);
     noDevicesOverlay->setVisible (ids.empty());
 }
 

@@ -115,6 +115,11 @@ private:
     std::unique_ptr<NoDevicesOverlay> noDevicesOverlay;
     std::unique_ptr<FillComponent> busyOverlay;
 
+    /** The unit the user chose (a press on its tile), as opposed to the lone unit the device-list
+        rule picked itself; -1 for none. */
+    int userChoice = -1;
+    bool applyingDeviceListRule = false;
+
     // Last, so that they are undone before anything they reach goes.
     std::vector<ScopedConnection> connections;
 
