@@ -45,14 +45,12 @@ AppCore::AppCore (ApplicationSettings& applicationSettings, Backends backends) :
 
     backgroundThread->startThread();
 
-    outputDeviceConnection = settings.outputDevice.changed.connectMethod (this, &AppCore::setOutputDevice);
+    outputDeviceConnection = settings.outputDevice.changed.connectMethodScoped (this, &AppCore::setOutputDevice);
     setOutputDevice (settings.outputDevice.get());
 }
 
 AppCore::~AppCore()
 {
-    settings.outputDevice.changed.disconnect (outputDeviceConnection);
-
     // The audio thread must stop reaching the services before any of them goes.
     deviceManager.removeAudioCallback (&callback);
     deviceManager.closeAudioDevice();

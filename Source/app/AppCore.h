@@ -6,6 +6,7 @@
 #include "audio/library/ZelkCorvaneContents.h"
 #include "audio/playback/FilePlayer.h"
 #include "device/HidDevices.h"
+#include "device/ScopedConnection.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
 #include "device/Vel2FactoryResetter.h"
@@ -74,7 +75,7 @@ public:
 private:
     bool openOutputDevice();
 
-    int outputDeviceConnection = -1;
+    ScopedConnection outputDeviceConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppCore)
 };

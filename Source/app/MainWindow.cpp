@@ -3,6 +3,7 @@
 #include "app/AppCore.h"
 #include "app/Appearance.h"
 #include "app/ApplicationSettings.h"
+#include "platform/ThemeProbe.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
@@ -11,11 +12,8 @@ namespace
 constexpr int menuWidth = 20, menuHeight = 14;
 }
 
-ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
-                                                AppCore& core,
-                                                OutputDeviceWatcher& watcher,
-                                                ApplicationSettings& s,
-                                                const ThemeProbe& probe)
+ZelkCorvaneApplication::MainWindow::MainWindow (
+    const juce::String& name, AppCore& core, OutputDeviceWatcher& watcher, ApplicationSettings& s, ThemeProbe& probe)
     : juce::DocumentWindow (name, juce::Colour (0x00000000), minimiseButton | closeButton, true), settings (s),
       themeProbe (probe), menu (std::make_unique<ZelkCorvaneMenu> (s, watcher, busy))
 {
@@ -30,15 +28,14 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
     // In the title bar, a child of the window itself rather than of the content.
     addAndMakeVisible (*menu);
 
-    appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
+    appearanceConnection = settings.appearance.changed.connectScoped ([this] (auto) { followAppearance(); });
     followAppearance();
-    startTimer (500);
+    themeProbe.addChangeListener (this);
 }
 
 ZelkCorvaneApplication::MainWindow::~MainWindow()
 {
-    stopTimer();
-    settings.appearance.changed.disconnect (appearanceConnection);
+    themeProbe.removeChangeListener (this);
 
     // The content listens to busy (and later to the menu), which are members of this window and
     // would be gone before the base class deleted it.
@@ -71,7 +68,7 @@ void ZelkCorvaneApplication::MainWindow::resized()
         menu->setBounds (10, (getTitleBarHeight() - menuHeight) / 2, menuWidth, menuHeight);
 }
 
-void ZelkCorvaneApplication::MainWindow::timerCallback()
+void ZelkCorvaneApplication::MainWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     followAppearance();
 }

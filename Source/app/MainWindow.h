@@ -2,6 +2,7 @@
 
 #include "app/ZelkCorvaneApplication.h"
 #include "device/Property.h"
+#include "device/ScopedConnection.h"
 
 class AppCore;
 class ApplicationSettings;
@@ -11,12 +12,12 @@ class ZelkCorvaneMenu;
 
 /**
     The program's one window: its own 26-pixel title bar with the menu, minimise and close, not resizable.
-    It follows the appearance setting and, every 500 ms, the desktop's light or dark choice.
+    It follows the appearance setting and the desktop's light or dark choice, each as soon as it changes.
 
     Destruction order: the content goes first (it listens to `busy` and to the menu), then the
     menu, then `busy`.
 */
-class ZelkCorvaneApplication::MainWindow : public juce::DocumentWindow, private juce::Timer
+class ZelkCorvaneApplication::MainWindow : public juce::DocumentWindow, private juce::ChangeListener
 {
 public:
     /** Shows the window, centred, with the current appearance applied. */
@@ -24,7 +25,7 @@ public:
                 AppCore& core,
                 OutputDeviceWatcher& watcher,
                 ApplicationSettings& settings,
-                const ThemeProbe& themeProbe);
+                ThemeProbe& themeProbe);
     ~MainWindow() override;
 
     /** True while a progress window or a maintenance dialog is up. */
@@ -40,12 +41,12 @@ public:
     ZelkCorvaneMenu& getMenu() { return *menu; }
 
 private:
-    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void followAppearance();
 
     ApplicationSettings& settings;
-    const ThemeProbe& themeProbe;
-    int appearanceConnection = -1;
+    ThemeProbe& themeProbe;
+    ScopedConnection appearanceConnection;
     std::unique_ptr<ZelkCorvaneMenu> menu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 
 #include "UiResources.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
@@ -414,7 +415,7 @@ juce::Drawable& ZelkCorvaneLookAndFeel::getTitleLogo()
 {
     if (titleLogo == nullptr)
     {
-        titleLogo = juce::Drawable::createFromImageData (UiResources::title_logo_svg, UiResources::title_logo_svgSize);
+        titleLogo = loadDrawable (UiResources::title_logo_svg, UiResources::title_logo_svgSize);
         jassert (titleLogo != nullptr); // the logo is built into the program
         titleLogo->replaceColour (black, white);
     }

@@ -37,13 +37,11 @@ VEL2FirmwareUpdater::VEL2FirmwareUpdater (HidDevices& devices, Options opts)
     tempFolder = root.getChildFile ("ZELKVEL2");
     recreatePrivateFolder (tempFolder);
 
-    hidIdConnection = hidId.changed.connectMethod (this, &VEL2FirmwareUpdater::hidIdChanged);
+    hidIdConnection = hidId.changed.connectMethodScoped (this, &VEL2FirmwareUpdater::hidIdChanged);
 }
 
 VEL2FirmwareUpdater::~VEL2FirmwareUpdater()
 {
-    hidId.changed.disconnect (hidIdConnection);
-
     // The running step sees the request at its next wait and returns without acting on the unit.
     leaveThread();
 }
@@ -67,7 +65,7 @@ void VEL2FirmwareUpdater::start()
     progress.set (0.0);
     retries = 0;
     otaFailures = 0;
-    otaOffset = 0;
+    otaOffsetReply = 0;
 
     begin (supported && !refused ? State::WaitForDevice : State::Failed);
 }
@@ -262,7 +260,7 @@ bool VEL2FirmwareUpdater::readOtaOffset()
     if (!reply)
         return false;
 
-    otaOffset = juce::ByteOrder::bigEndianInt (reply->data() + 2);
+    otaOffsetReply = juce::ByteOrder::bigEndianInt (reply->data() + 2);
     return true;
 }
 
@@ -351,7 +349,7 @@ bool VEL2FirmwareUpdater::uploadOta()
 
     const auto chunkProgress = 0.25 / (double) OtaUpload::countChunks ((std::uint32_t) stream->getTotalLength());
     const auto outcome =
-        OtaUpload (hid, getUnitId()).send (*stream, otaOffset, [&] { addProgress (chunkProgress, 1.0); });
+        OtaUpload (hid, getUnitId()).send (*stream, otaOffsetReply, [&] { addProgress (chunkProgress, 1.0); });
 
     if (outcome == OtaUpload::Outcome::ImageSent)
         setProgress (1.0);

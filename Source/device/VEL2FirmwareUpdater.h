@@ -3,6 +3,7 @@
 #include "device/FirmwareImages.h"
 #include "device/HidDevices.h"
 #include "device/Property.h"
+#include "device/ScopedConnection.h"
 #include "device/Vel2.h"
 #include "device/Vel2Job.h"
 #include "device/Vel2Loader.h"
@@ -113,7 +114,7 @@ private:
     juce::File tempFolder;
     juce::String serialNumber;
     Vel2::DeviceKind kind = Vel2::DeviceKind::None;
-    juce::uint32 otaOffset = 0;
+    juce::uint32 otaOffsetReply = 0; // where the unit said its over-the-air upload should resume
     int retries = 0;
 
     // Counts failed over-the-air uploads across reboots, which the other retries do not survive.
@@ -121,7 +122,7 @@ private:
     // Set by start() on the message thread before the thread takes the update.
     bool refused = false;
     double progressValue = 0.0;
-    int hidIdConnection = -1;
+    ScopedConnection hidIdConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VEL2FirmwareUpdater)
 };

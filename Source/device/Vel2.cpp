@@ -78,15 +78,13 @@ Vel2::Vel2 (HidDevices& hidDevices) : hid (hidDevices)
     name.changed.connect ([this] (juce::String newName) { nameChanged (newName); });
     clock.changed.connect ([this] (juce::uint32 seconds) { setClock (seconds); });
     markerButton.changed.connect ([this] (juce::uint8 on) { setMarkerButton (on); });
-    addedId = hid.deviceAdded.connectMethod (this, &Vel2::devicesChanged);
-    removedId = hid.deviceRemoved.connectMethod (this, &Vel2::devicesChanged);
+    addedConnection = hid.deviceAdded.connectMethodScoped (this, &Vel2::devicesChanged);
+    removedConnection = hid.deviceRemoved.connectMethodScoped (this, &Vel2::devicesChanged);
 }
 
 Vel2::~Vel2()
 {
     stopTimer(); // waits for a poll under way
-    hid.deviceAdded.disconnect (addedId);
-    hid.deviceRemoved.disconnect (removedId);
     open.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/HidDevices.h"
 #include "device/Property.h"
+#include "device/ScopedConnection.h"
 
 #include <juce_core/juce_core.h>
 
@@ -218,8 +219,7 @@ private:
     std::unique_ptr<HidDevices::ScopedOpen> open;
     DeviceKind kind = DeviceKind::None;
     bool applyingUndecodedName = false;
-    int addedId = -1;
-    int removedId = -1;
+    ScopedConnection addedConnection, removedConnection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2)
     juce::WeakReference<Vel2> self;

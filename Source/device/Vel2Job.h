@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -24,7 +26,9 @@
     job gone and do nothing.
 
     The thread is either borrowed (the application's background thread) or the job's own, which
-    it starts at construction and stops in leaveThread.
+    it starts at construction and stops in leaveThread. Every derived job calls leaveThread first
+    in its destructor, while it is still whole; one that does not ends the program when it is
+    destroyed (in every build, so that its first test shows it).
 
     State must have Idle, Failed and Done.
 */
@@ -67,8 +71,19 @@ protected:
         ownThread->startThread();
     }
 
-    /** Derived classes call leaveThread first in their destructors, while they are still whole. */
-    ~Vel2Job() override = default;
+    /**
+        Ends the program when the derived job did not call leaveThread first: the thread could
+        otherwise step a job whose derived part is already gone. Not a jassert, as the tests run
+        in builds without assertions.
+    */
+    ~Vel2Job() override
+    {
+        if (!hasLeftThread)
+        {
+            std::fputs ("Vel2Job: the derived job's destructor did not call leaveThread first\n", stderr);
+            std::abort();
+        }
+    }
 
     /** Whether the time limit ends the job now, in this working state. */
     virtual bool isOverTime (State current) = 0;
@@ -92,6 +107,8 @@ protected:
     */
     void leaveThread()
     {
+        hasLeftThread = true;
+
         if (ownThread != nullptr)
         {
             ownThread->signalThreadShouldExit();
@@ -210,6 +227,7 @@ private:
     std::atomic<int> unitId{-1};
     std::unique_ptr<HidDevices::ScopedOpen> open; // background thread, and the destructor
     bool running = false;                         // message thread
+    bool hasLeftThread = false;                   // message thread
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2Job)
     juce::WeakReference<Vel2Job> self;

@@ -152,12 +152,12 @@ ZelkCorvaneSession::ZelkCorvaneSession (HidDevices& hidDevices,
 
     excludedIds.changed.connect ([this] (std::vector<int> ids) { releaseDevices (std::move (ids)); });
     suspended.changed.connect ([this] (bool isSuspended) { suspendedChanged (isSuspended); });
-    deviceAddedId = hid.deviceAdded.connectMethod (this, &ZelkCorvaneSession::onDeviceAttached);
-    deviceRemovedId = hid.deviceRemoved.connectMethod (this, &ZelkCorvaneSession::onDeviceDetached);
-    updaterStartedId = updater.started.connectMethod (this, &ZelkCorvaneSession::updaterStarted);
-    updaterFinishedId = updater.finished.connectMethod (this, &ZelkCorvaneSession::updaterFinished);
-    formatterStartedId = formatter.started.connectMethod (this, &ZelkCorvaneSession::formatterStarted);
-    formatterFinishedId = formatter.finished.connectMethod (this, &ZelkCorvaneSession::formatterFinished);
+    deviceAddedConnection = hid.deviceAdded.connectMethodScoped (this, &ZelkCorvaneSession::onDeviceAttached);
+    deviceRemovedConnection = hid.deviceRemoved.connectMethodScoped (this, &ZelkCorvaneSession::onDeviceDetached);
+    updaterStartedConnection = updater.started.connectMethodScoped (this, &ZelkCorvaneSession::updaterStarted);
+    updaterFinishedConnection = updater.finished.connectMethodScoped (this, &ZelkCorvaneSession::updaterFinished);
+    formatterStartedConnection = formatter.started.connectMethodScoped (this, &ZelkCorvaneSession::formatterStarted);
+    formatterFinishedConnection = formatter.finished.connectMethodScoped (this, &ZelkCorvaneSession::formatterFinished);
 
     scanDevices();
 }
@@ -166,13 +166,6 @@ ZelkCorvaneSession::~ZelkCorvaneSession()
 {
     for (auto& request : storageRequests)
         request->cancel();
-
-    hid.deviceAdded.disconnect (deviceAddedId);
-    hid.deviceRemoved.disconnect (deviceRemovedId);
-    updater.started.disconnect (updaterStartedId);
-    updater.finished.disconnect (updaterFinishedId);
-    formatter.started.disconnect (formatterStartedId);
-    formatter.finished.disconnect (formatterFinishedId);
 
     // An attached transmitter still showing its storage is told to stop; then every slot lets go
     // of its device before the device goes, so no slot follows a freed Property.

@@ -3,6 +3,7 @@
 #include "device/DeviceSlot.h"
 #include "device/HidDevices.h"
 #include "device/MassStorageRequest.h"
+#include "device/ScopedConnection.h"
 #include "device/Signal.h"
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2DiskFormatter.h"
@@ -118,8 +119,9 @@ private:
     int updaterDeviceId = -1;
     int formatterDeviceId = -1;
     std::vector<int> pendingIds;
-    int deviceAddedId = -1, deviceRemovedId = -1;
-    int updaterStartedId = -1, updaterFinishedId = -1, formatterStartedId = -1, formatterFinishedId = -1;
+    ScopedConnection deviceAddedConnection, deviceRemovedConnection;
+    ScopedConnection updaterStartedConnection, updaterFinishedConnection;
+    ScopedConnection formatterStartedConnection, formatterFinishedConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelkCorvaneSession)
 };

@@ -163,7 +163,10 @@ void PortalThemeProbe::handOver (bool dark)
     juce::MessageManager::callAsync (
         [probe = self, dark]
         {
-            if (probe != nullptr)
+            if (probe != nullptr && probe->systemDark != dark)
+            {
                 probe->systemDark = dark;
+                probe->sendSynchronousChangeMessage();
+            }
         });
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@ namespace
 {
 std::atomic<int> writeEnd{-1};
 
-// Only async-signal-safe work here: one byte into the pipe that the message loop watches.
+// Only async-signal-safe work here: one byte into the pipe that the message loop watches. The
+// interrupted code may be just about to read errno, which a failed write (a full pipe) would change.
 extern "C" void onTerminationSignal (int signalNumber)
 {
+    const auto savedErrno = errno;
     const auto fd = writeEnd.load();
 
     if (fd >= 0)
@@ -21,6 +24,8 @@ extern "C" void onTerminationSignal (int signalNumber)
         const auto byte = (char) signalNumber;
         [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
     }
+
+    errno = savedErrno;
 }
 
 const int watchedSignals[] = {SIGTERM, SIGINT, SIGHUP};

@@ -219,9 +219,9 @@ TEST (AppCore, ReadsPeaksFilesBeforeMp3AndListsRecordingsWithItsScanner)
     EXPECT_EQ (formats.getKnownFormat (formats.getNumKnownFormats() - 2), egg);
 
     core.contents->folder.set (drive.getFile().getFullPathName());
-    ASSERT_TRUE (MessagePump::runUntil ([&] { return core.contents->getEntriesLocked().size() == 1; }));
-    EXPECT_EQ (core.contents->getEntriesLocked()[0].name, "REC00001");
-    EXPECT_EQ (core.contents->getEntriesLocked()[0].fileTimeMs, 1234);
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return core.contents->getEntries().size() == 1; }));
+    EXPECT_EQ (core.contents->getEntries()[0].name, "REC00001");
+    EXPECT_EQ (core.contents->getEntries()[0].fileTimeMs, 1234);
 }
 
 TEST (AppCore, ItsFirmwareUpdaterNeverSendsThePlaceholderToAUnit)

@@ -88,7 +88,7 @@ TEST_F (ApplyAppearance, SendsTheChangeToEveryWindowOnlyWhenTheDecisionChanges)
     EXPECT_FALSE (darkAppearance);
     EXPECT_EQ (window.changes, 0) << "light was already the decision";
 
-    desktop.dark = true;
+    desktop.setDark (true);
     applyAppearance (window, Appearance::Auto, desktop);
     EXPECT_TRUE (darkAppearance);
     EXPECT_EQ (window.changes, 1);

@@ -384,7 +384,11 @@ TEST_P (BatteryFill, CoversTheLevelsShareOfTheInside)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           BatteryFill,
-                          ::testing::Values (BatteryCase{0, 0.0f}, BatteryCase{50, 7.0f}, BatteryCase{100, 14.0f}),
+                          ::testing::Values (BatteryCase{0, 0.0f},
+                                             BatteryCase{50, 7.0f},
+                                             BatteryCase{100, 14.0f},
+                                             BatteryCase{101, 14.0f},
+                                             BatteryCase{255, 14.0f}),
                           [] (const auto& info) { return "Level" + std::to_string (info.param.level); });
 
 TEST_F (DeviceTileTest, TheBatteryDrawsItsLevelInGreen)
@@ -400,6 +404,24 @@ TEST_F (DeviceTileTest, TheBatteryDrawsItsLevelInGreen)
 
     level.set (0);
     EXPECT_NE (battery.createComponentSnapshot (battery.getLocalBounds()).getPixelAt (5, 6), green);
+}
+
+TEST_F (DeviceTileTest, ABatteryAboveAHundredDrawsAsAFullOne)
+{
+    Property<juce::uint8> level{100};
+    ZelkCorvaneDevice::BatteryIndicator battery (level);
+    battery.setSize (20, 12);
+    const auto full = battery.createComponentSnapshot (battery.getLocalBounds());
+
+    for (const juce::uint8 above : {101, 180, 255})
+    {
+        level.set (above);
+        const auto drawn = battery.createComponentSnapshot (battery.getLocalBounds());
+
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ (drawn.getPixelAt (x, y), full.getPixelAt (x, y)) << (int) above << " at " << x << ", " << y;
+    }
 }
 
 /** Whether the area holds a nearly opaque pixel of about this colour (the ink is anti-aliased). */

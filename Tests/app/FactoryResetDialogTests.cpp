@@ -3,12 +3,15 @@
 #include "support/CaseName.h"
 #include "support/FindChild.h"
 #include "support/MessagePump.h"
+#include "support/PictureInk.h"
 #include "support/simulator/MaintenanceRig.h"
 #include "support/simulator/SimulatedFirmware.h"
 #include "ui/dialogs/FactoryResetComponent.h"
 #include "ui/dialogs/FactoryResetWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using State = FactoryResetComponent::State;
 
@@ -206,6 +209,93 @@ INSTANTIATE_TEST_SUITE_P (FactoryResetDialog,
                                              ButtonCase{State::Complete, false, false, false, false, true}),
                           [] (const auto& info) { return std::string (nameOf (info.param.state)); });
 
+// --- Layout --------------------------------------------------------------------------------------
+
+TEST_F (FactoryResetDialog, EveryWidgetOfBothPagesHasItsRectangle)
+{
+    plug();
+    dialog.state.forceSet (State::Ready);
+    ASSERT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 445, 139));
+
+    const struct
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+    } table[] = {{"listPage", {0, 0, 445, 139}},
+                 {"progressPage", {0, 0, 445, 139}},
+                 {"title", {133, 16, 332, 16}},
+                 {"message", {133, 35, 300, 56}},
+                 {"name", {15, 72, 102, 16}},
+                 {"version", {15, 92, 102, 11}},
+                 {"cancel", {138, 91, 84, 21}},
+                 {"done", {138, 91, 84, 21}},
+                 {"reset", {228, 91, 144, 21}},
+                 {"confirm", {228, 91, 144, 21}},
+                 {"progressTitle", {0, 16, 445, 16}},
+                 {"progressMessage", {0, 41, 445, 16}},
+                 {"progressBar", {21, 81, 404, 28}}};
+
+    for (const auto& row : table)
+        EXPECT_EQ (findChild<juce::Component> (dialog, row.id).getBounds(), row.bounds) << row.id;
+
+    // The reset and confirm buttons are at least 144 wide, and wider when their text needs it.
+    for (const auto* id : {"reset", "confirm"})
+    {
+        auto& right = button (id);
+        ASSERT_LT (right.getLookAndFeel().getTextButtonWidthToFitText (right, 21), 144) << id << ": the short text";
+        right.setButtonText ("A text that needs a much wider button than that");
+        dialog.resized();
+        const auto fitted = right.getLookAndFeel().getTextButtonWidthToFitText (right, 21);
+        ASSERT_GT (fitted, 144) << id;
+        EXPECT_EQ (right.getBounds(), juce::Rectangle<int> (228, 91, fitted, 21)) << id;
+    }
+}
+
+namespace
+{
+/** The box a state's picture is fitted into on the card, and the part of the card searched for its ink. */
+struct PictureBoxCase
+{
+    State state;
+    juce::Rectangle<float> box;
+    juce::Rectangle<int> searched;
+};
+
+void PrintTo (const PictureBoxCase& c, std::ostream* os)
+{
+    *os << nameOf (c.state);
+}
+
+class PictureBox : public FactoryResetDialog, public ::testing::WithParamInterface<PictureBoxCase>
+{
+};
+
+const juce::Rectangle<int> wholeCard (17, 15, 98, 98), overTheName (17, 15, 98, 56);
+} // namespace
+
+TEST_P (PictureBox, ThePictureFillsItsBoxOnTheCard)
+{
+    const auto& c = GetParam();
+    plug();
+    dialog.state.forceSet (c.state);
+    const auto picture = dialog.getStatePicture (c.state);
+    ASSERT_NE (picture, nullptr);
+
+    const auto expected = findPictureInk (*picture, c.box, getColour (7), c.searched);
+    ASSERT_FALSE (expected.isEmpty());
+
+    const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (findInk (image, c.searched, getColour (7)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryResetDialog,
+                          PictureBox,
+                          ::testing::Values (PictureBoxCase{State::UnplugAll, {20, 18, 92, 92}, wholeCard},
+                                             PictureBoxCase{State::ConnectDevice, {46, 44, 40, 40}, wholeCard},
+                                             PictureBoxCase{State::Ready, {43, 22, 46, 46}, overTheName},
+                                             PictureBoxCase{State::Confirm, {43, 22, 46, 46}, overTheName}),
+                          [] (const auto& info) { return std::string (nameOf (info.param.state)); });
+
 // --- Runs ----------------------------------------------------------------------------------------
 
 TEST_F (FactoryResetDialog, ARestoreUpdatesThenResetsAndReadmitsAnExcludedUnit)
@@ -242,6 +332,43 @@ TEST_F (FactoryResetDialog, ARestoreUpdatesThenResetsAndReadmitsAnExcludedUnit)
 
     press ("done");
     EXPECT_EQ (closeRequests, 1);
+}
+
+namespace
+{
+/** How many different colours the picture's box on the card holds: a handful for a bare card. */
+int coloursInThePictureBox (FactoryResetComponent& dialog)
+{
+    const auto image = dialog.createComponentSnapshot ({43, 22, 46, 46});
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
+}
+} // namespace
+
+TEST_F (FactoryResetDialog, TheCompletePageKeepsTheUnitsPictureWhenTheAppearanceChanges)
+{
+    dialog.start();
+    plug();
+    rig.session.suspended.set (true); // as the main component does while the dialog is up
+    ASSERT_EQ (dialog.state.get(), State::Ready);
+    press ("reset");
+    press ("confirm");
+    ASSERT_TRUE (rig.runUntil ([&] { return dialog.state.get() == State::Complete; }));
+    ASSERT_GT (coloursInThePictureBox (dialog), 10) << "the unit's picture on the Complete page";
+
+    for (const auto dark : {true, false})
+    {
+        darkAppearance = dark;
+        dialog.sendLookAndFeelChange();
+        EXPECT_GT (coloursInThePictureBox (dialog), 10) << (dark ? "in dark" : "back in light");
+    }
+
+    rig.session.suspended.set (false);
 }
 
 TEST_F (FactoryResetDialog, AFailedUpdateEndsWithoutAReset)

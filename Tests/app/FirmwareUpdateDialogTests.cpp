@@ -1,8 +1,10 @@
+#include "UiResources.h"
 #include "app/Palette.h"
 #include "device/KnownDevice.h"
 #include "support/AppearanceGuard.h"
 #include "support/FindChild.h"
 #include "support/MessagePump.h"
+#include "support/PictureInk.h"
 #include "support/PostedCalls.h"
 #include "support/simulator/BusyPoller.h"
 #include "support/simulator/MaintenanceRig.h"
@@ -10,6 +12,7 @@
 #include "support/simulator/SimulatedHidRig.h"
 #include "ui/dialogs/FirmwareUpdateComponent.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,73 @@ TEST_F (FirmwareDialog, TwoUnitsShareTheGroupPictureWithoutCardOrNames)
     EXPECT_NE (pixelAt (39 + 27, 26 + 27), getColour (34)) << "the group picture";
 }
 
+TEST_F (FirmwareDialog, EveryWidgetOfBothPagesHasItsRectangle)
+{
+    rig.plug (SimulatedUnit::transmitter(), version150);
+    dialog.refresh();
+    ASSERT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 445, 139));
+
+    const struct
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+    } table[] = {{"listPage", {0, 0, 445, 139}},
+                 {"progressPage", {0, 0, 445, 139}},
+                 {"title", {133, 16, 332, 16}},
+                 {"message", {133, 35, 300, 56}},
+                 {"name", {15, 72, 102, 16}},
+                 {"version", {15, 92, 102, 11}},
+                 {"dontUse", {138, 91, 84, 21}},
+                 {"later", {138, 91, 84, 21}},
+                 {"done", {138, 91, 84, 21}},
+                 {"update", {228, 91, 84, 21}},
+                 {"progressTitle", {0, 16, 445, 16}},
+                 {"progressMessage", {0, 41, 445, 16}},
+                 {"progressBar", {21, 81, 404, 28}}};
+
+    for (const auto& row : table)
+        EXPECT_EQ (findChild<juce::Component> (dialog, row.id).getBounds(), row.bounds) << row.id;
+
+    // The update button is at least 84 wide, and wider when its text needs it.
+    auto& update = button ("update");
+    ASSERT_LT (update.getLookAndFeel().getTextButtonWidthToFitText (update, 21), 84) << "the short text";
+    update.setButtonText ("A text that needs a much wider button");
+    dialog.resized();
+    const auto fitted = update.getLookAndFeel().getTextButtonWidthToFitText (update, 21);
+    ASSERT_GT (fitted, 84);
+    EXPECT_EQ (update.getBounds(), juce::Rectangle<int> (228, 91, fitted, 21));
+}
+
+TEST_F (FirmwareDialog, ThePictureFillsItsBoxOnTheCardForOneUnitAndWithoutForSeveral)
+{
+    // The dialog's ink where the picture should be is exactly the picture's, fitted into its box.
+    const auto expectPicture = [this] (const juce::Drawable& picture,
+                                       juce::Rectangle<float> box,
+                                       juce::Colour background,
+                                       juce::Rectangle<int> searched)
+    {
+        const auto expected = findPictureInk (picture, box, background, searched);
+        ASSERT_FALSE (expected.isEmpty());
+        const auto image = dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (findInk (image, searched, background), expected);
+    };
+
+    // For one unit, the unit's picture fitted into (43, 22, 46, 46) on the card, above the name.
+    rig.plug (SimulatedUnit::transmitter(), version150);
+    dialog.refresh();
+    const auto unit = MaintenanceDialogComponent::createUnitPicture (transmitterProductId);
+    ASSERT_NE (unit, nullptr);
+    expectPicture (*unit, {43.0f, 22.0f, 46.0f, 46.0f}, getColour (7), {17, 15, 98, 56});
+
+    // For several, the group picture in (39, 26, 54, 54) on the background, left of the texts.
+    rig.plug (SimulatedUnit::receiver(), version150);
+    dialog.refresh();
+    ASSERT_TRUE (dialog.isMultiple());
+    const auto group = loadDrawable (UiResources::units_group_svg, UiResources::units_group_svgSize);
+    ASSERT_NE (group, nullptr);
+    expectPicture (*group, {39.0f, 26.0f, 54.0f, 54.0f}, getColour (34), {0, 0, 133, 139});
+}
+
 TEST (FirmwareDialogTexts, TitleByUpdatesAndMessageByUnits)
 {
     struct Case
@@ -159,6 +229,34 @@ TEST_F (FirmwareDialog, AUnitAt100IsUpdatedThenResetWithTheSessionSuspended)
 
     press ("done");
     EXPECT_EQ (closeRequests, 1);
+}
+
+TEST_F (FirmwareDialog, TheBarOfAUnitAt100HandsOverFromTheUpdateToTheResetAtExactlyHalf)
+{
+    auto& tx = rig.plug (SimulatedUnit::transmitter(), version100);
+    dialog.refresh();
+    ASSERT_EQ (dialog.getJobs().size(), 2u);
+
+    // What the bar shows as each job reports, read after the dialog has heard the same report.
+    std::vector<double> duringUpdate, duringReset;
+    double atUpdateEnd = -1.0, atResetStart = -1.0;
+    const auto bar = [this] { return dialog.getProgress(); };
+    rig.updater.progress.changed.connect ([&] (double) { duringUpdate.push_back (bar()); });
+    rig.updater.finished.connect ([&] (auto) { atUpdateEnd = bar(); });
+    rig.resetter.started.connect ([&] (auto) { atResetStart = bar(); });
+    rig.resetter.progress.changed.connect ([&] (double) { duringReset.push_back (bar()); });
+
+    press ("update");
+    ASSERT_TRUE (rig.runUntil ([&] { return dialog.getJobIndex() == -1; }));
+    ASSERT_EQ (tx.getSettings().releaseNumber, version168);
+
+    ASSERT_FALSE (duringUpdate.empty());
+    ASSERT_FALSE (duringReset.empty());
+    EXPECT_EQ (*std::max_element (duringUpdate.begin(), duringUpdate.end()), 0.5) << "the update fills the first half";
+    EXPECT_EQ (atUpdateEnd, 0.5);
+    EXPECT_EQ (atResetStart, 0.5);
+    EXPECT_GE (*std::min_element (duringReset.begin(), duringReset.end()), 0.5) << "the reset fills the second half";
+    EXPECT_EQ (duringReset.back(), 1.0);
 }
 
 TEST_F (FirmwareDialog, AFailingFirstJobOfThreeAbandonsTheRest)

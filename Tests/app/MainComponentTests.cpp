@@ -891,8 +891,9 @@ INSTANTIATE_TEST_SUITE_P (
         SpaceCase{"PausesWhenPlaying", Focus::mainComponent, space, true, true, false, true, false},
         SpaceCase{"ReachesThroughAFocusedButton", Focus::button, space, true, false, false, true, true},
         SpaceCase{"LeftToAFocusedTextField", Focus::textField, space, true, false, false, true, false},
-        SpaceCase{"NothingWhileBusy", Focus::mainComponent, space, true, false, true, true, false},
-        SpaceCase{"NothingWithoutARecording", Focus::mainComponent, space, false, false, false, true, false},
+        SpaceCase{"LeftToTheFrameworkWhileBusy", Focus::mainComponent, space, true, false, true, false, false},
+        SpaceCase{
+            "LeftToTheFrameworkWithoutARecording", Focus::mainComponent, space, false, false, false, false, false},
         SpaceCase{"NotWithShift",
                   Focus::mainComponent,
                   spaceWith (juce::ModifierKeys::shiftModifier),

@@ -3,12 +3,17 @@
 #include "simulated/PeerInput.h"
 #include "support/AppearanceGuard.h"
 #include "support/MessagePump.h"
+#include "support/fakes/FakeOutputDeviceList.h"
 #include "support/fakes/FakeThemeProbe.h"
 #include "support/fakes/NullDeviceCore.h"
+#include "support/fixtures/TestWavFile.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 using Appearance = ApplicationSettings::AppearanceType;
 
@@ -99,21 +104,31 @@ TEST_F (MainWindowTest, StartsInTheSettingsAppearanceAndFollowsItAtOnce)
     EXPECT_FALSE (darkAppearance) << "a window that has gone follows nothing";
 }
 
-TEST_F (MainWindowTest, FollowsTheDesktopWithinHalfASecondInAuto)
+// The desktop portal's probe asks every 500 ms; the window adds no wait of its own on top.
+TEST_F (MainWindowTest, FollowsTheDesktopAsSoonAsItsAnswerArrivesInAuto)
 {
     settings().appearance.set (Appearance::Auto);
     auto window = makeWindow();
     ASSERT_FALSE (darkAppearance);
 
-    desktop.dark = true;
-    const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (MessagePump::runUntil ([] { return darkAppearance; }, 3000));
-    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1000u);
+    desktop.setDark (true);
+    EXPECT_TRUE (darkAppearance) << "when the answer arrives, not at a later tick";
+    desktop.setDark (false);
+    EXPECT_FALSE (darkAppearance);
+    desktop.setDark (true);
+    ASSERT_TRUE (darkAppearance);
 
     settings().appearance.set (Appearance::Light);
     EXPECT_FALSE (darkAppearance);
-    MessagePump::runFor (600);
+    desktop.setDark (false);
+    desktop.setDark (true);
     EXPECT_FALSE (darkAppearance) << "a light setting ignores the dark desktop";
+
+    settings().appearance.set (Appearance::Auto);
+    ASSERT_TRUE (darkAppearance);
+    window.reset();
+    desktop.setDark (false);
+    EXPECT_TRUE (darkAppearance) << "a window that has gone follows nothing";
 }
 
 TEST_F (MainWindowTest, TheMenuSitsInTheTitleBarAtEveryHeight)
@@ -163,4 +178,101 @@ TEST_F (MainWindowTest, APressOnTheDarkenedWindowBringsTheProgressWindowToTheFro
     EXPECT_EQ (getFrontWindowOver (progress), &progress);
     progress.removeComponentListener (&raises);
     rig.core->exporter->finished.emit (AudioExporter::State::Cancelled);
+}
+
+namespace
+{
+/**
+    The program as it starts, its main window made by its own start, on a null sound output and a
+    fake desktop, with its settings in a folder of the test's and no one-instance lock.
+*/
+class StartedProgram : public ZelkCorvaneApplication
+{
+public:
+    StartedProgram() { initialise ({}); }
+
+    ~StartedProgram() override
+    {
+        shutdown();
+        std::setlocale (LC_ALL, testsLocale.c_str()); // the start takes the user's; later tests keep theirs
+    }
+
+    MainWindow* findMainWindow() const
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* main = dynamic_cast<MainWindow*> (desktop.getComponent (i)))
+                return main;
+
+        return nullptr;
+    }
+
+protected:
+    bool keepsOneInstancePerUser() override { return false; }
+
+    std::unique_ptr<OutputDeviceList> createOutputDeviceList() override
+    {
+        return std::make_unique<FakeOutputDeviceList> (juce::StringArray{"Null Output"}, "Null Output");
+    }
+
+    std::unique_ptr<ThemeProbe> createThemeProbe() override { return std::make_unique<FakeThemeProbe>(); }
+
+    juce::File getSettingsHome() override { return home.getFolder(); }
+
+    std::unique_ptr<AppCore> createCore (ApplicationSettings& appSettings) override
+    {
+        AppCore::Backends backends;
+        backends.audioDeviceType = std::make_unique<NullAudioDeviceType> (NullAudioDeviceType::Options{});
+        return std::make_unique<AppCore> (appSettings, std::move (backends));
+    }
+
+private:
+    const std::string testsLocale = std::setlocale (LC_ALL, nullptr);
+    TestWavFile::TemporaryFolder home;
+};
+
+/** The framework expects an application object only in a program that can make one: this test's says it can
+    while it makes its own. */
+struct ApplicationFactory
+{
+    ApplicationFactory()
+    {
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    }
+    ~ApplicationFactory() { juce::JUCEApplicationBase::createInstance = nullptr; }
+};
+} // namespace
+
+TEST (ProgramMainWindow, CannotBeResizedNorMaximised)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    AppearanceGuard appearance;
+    ApplicationFactory factory;
+    StartedProgram program;
+    auto* window = program.findMainWindow();
+    ASSERT_NE (window, nullptr);
+    MessagePump::runFor (100);
+
+    EXPECT_FALSE (window->isResizable());
+    EXPECT_EQ (window->getMaximiseButton(), nullptr);
+    EXPECT_NE (window->getMinimiseButton(), nullptr);
+    EXPECT_NE (window->getCloseButton(), nullptr);
+    EXPECT_EQ (window->getDesktopWindowStyleFlags() &
+                   (juce::ComponentPeer::windowIsResizable | juce::ComponentPeer::windowHasMaximiseButton),
+               0);
+
+    // A drag outwards from the bottom right corner, where a resizer would take it, and a double click on
+    // the title bar, which a maximise button would answer: the window stays as it is.
+    const auto before = window->getScreenBounds();
+    PeerInput input;
+    input.drag (before.getBottomRight() - juce::Point<int> (3, 3),
+                before.getBottomRight() + juce::Point<int> (100, 80));
+    input.click ({before.getX() + 200, before.getY() + 13}, 2);
+    MessagePump::runFor (100);
+
+    EXPECT_EQ (window->getScreenBounds(), before);
+    EXPECT_FALSE (window->isFullScreen());
 }

@@ -1,10 +1,13 @@
 // Starts the real program under the test's X display (Xvfb in CI) and checks the things a person
-// would: the window appears with its title, a second launch of the same user exits at once while
-// another user's launch runs, SIGTERM quits cleanly.
+// would: the window appears with its title, a second launch of the same user exits at once without
+// showing a window while another user's launch runs, SIGTERM quits cleanly.
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -29,9 +32,25 @@ public:
         EXPECT_TRUE (home.createDirectory());
         EXPECT_TRUE (runtime.createDirectory());
         ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    }
 
-        const std::map<juce::String, juce::String> own{{"HOME", home.getFullPathName()},
-                                                       {"XDG_RUNTIME_DIR", runtime.getFullPathName()}};
+    ~TestUser()
+    {
+        home.deleteRecursively();
+        runtime.deleteRecursively();
+    }
+
+    /** The environment of a launch of this user, on this X display when one is given. */
+    char** getEnvironment (const juce::String& display = {})
+    {
+        std::map<juce::String, juce::String> own{{"HOME", home.getFullPathName()},
+                                                 {"XDG_RUNTIME_DIR", runtime.getFullPathName()}};
+
+        if (display.isNotEmpty())
+            own["DISPLAY"] = display;
+
+        entries.clear();
+        pointers.clear();
 
         for (auto** entry = environ; *entry != nullptr; ++entry)
             if (own.count (juce::String (*entry).upToFirstOccurrenceOf ("=", false, false)) == 0)
@@ -44,15 +63,8 @@ public:
             pointers.push_back (entry.data());
 
         pointers.push_back (nullptr);
+        return pointers.data();
     }
-
-    ~TestUser()
-    {
-        home.deleteRecursively();
-        runtime.deleteRecursively();
-    }
-
-    char** getEnvironment() { return pointers.data(); }
 
     juce::TemporaryFile homeFolder, runtimeFolder;
     const juce::File home = homeFolder.getFile(), runtime = runtimeFolder.getFile();
@@ -66,10 +78,10 @@ private:
 class LaunchedProgram
 {
 public:
-    LaunchedProgram (const char* path, TestUser& user)
+    LaunchedProgram (const char* path, TestUser& user, const juce::String& display = {})
     {
         char* argv[] = {const_cast<char*> (path), nullptr};
-        if (posix_spawn (&pid, path, nullptr, nullptr, argv, user.getEnvironment()) != 0)
+        if (posix_spawn (&pid, path, nullptr, nullptr, argv, user.getEnvironment (display)) != 0)
             pid = -1;
     }
 
@@ -109,6 +121,84 @@ private:
 
     pid_t pid = -1;
     int exitStatus = -1;
+};
+
+/**
+    An X server of the test's own (Xvfb), where nothing else runs: every window mapped on it is a
+    window of the program launched there, however briefly it shows.
+*/
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        // Xvfb picks a free display and writes its number to the pipe once it takes connections.
+        int ends[2];
+        if (::pipe (ends) != 0)
+            return;
+
+        ::fcntl (ends[0], F_SETFD, FD_CLOEXEC);
+        auto descriptor = std::to_string (ends[1]);
+        const char* argv[] = {
+            "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        if (posix_spawnp (&server, "Xvfb", nullptr, nullptr, const_cast<char**> (argv), environ) != 0)
+            server = -1;
+
+        ::close (ends[1]);
+        std::string number;
+        for (char c; ::read (ends[0], &c, 1) == 1 && c != '\n';)
+            number += c;
+        ::close (ends[0]);
+
+        if (server > 0 && !number.empty())
+            display = XOpenDisplay ((":" + number).c_str());
+
+        if (display != nullptr)
+        {
+            name = ":" + juce::String (number);
+            XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+            XSync (display, False);
+        }
+    }
+
+    ~OwnDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+
+        if (server > 0)
+        {
+            ::kill (server, SIGTERM);
+            ::waitpid (server, nullptr, 0);
+        }
+    }
+
+    OwnDisplay (const OwnDisplay&) = delete;
+    OwnDisplay& operator= (const OwnDisplay&) = delete;
+
+    /** The display's name for DISPLAY; empty when the server did not start. */
+    const juce::String& getName() const { return name; }
+
+    /** How many windows were mapped on the display since it opened. */
+    int countMappedWindows()
+    {
+        XSync (display, False);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            mapped += event.type == MapNotify ? 1 : 0;
+        }
+
+        return mapped;
+    }
+
+private:
+    pid_t server = -1;
+    Display* display = nullptr;
+    juce::String name;
+    int mapped = 0;
 };
 
 juce::String runToolAndRead (const juce::String& command)
@@ -182,9 +272,13 @@ TEST (ProgramLaunch, OneWindowOneInstancePerUserAndACleanQuitOnSigterm)
     EXPECT_TRUE (user.runtime.getChildFile ("Zelk Corvane.lock").existsAsFile())
         << "the one-instance lock lives in the user's runtime folder";
 
-    LaunchedProgram second (program, user);
+    // The second launch on a display of its own, where a window would show even if it went at once.
+    OwnDisplay secondsDisplay;
+    ASSERT_TRUE (secondsDisplay.getName().isNotEmpty()) << "no X server of the test's own";
+    LaunchedProgram second (program, user, secondsDisplay.getName());
     ASSERT_TRUE (second.started());
     EXPECT_EQ (second.waitForExit (10000), 0) << "the second launch must exit at once with status 0";
+    EXPECT_EQ (secondsDisplay.countMappedWindows(), 0) << "the second launch must show no window";
     EXPECT_EQ (first.waitForExit (0), -1) << "the first instance must keep running";
 
     // Another user's launch is not held back: it takes its own lock and shows its own window.

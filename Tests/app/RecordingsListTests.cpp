@@ -70,7 +70,7 @@ TEST_F (RecordingsListTest, ShowsEveryRecordingNewestFirst)
     write ({{1.5, true, {}}, {2.0, false, {1}}});
     scan (2);
 
-    const auto& entries = contents->getEntriesLocked();
+    const auto& entries = contents->getEntries();
     ASSERT_EQ (entries.size(), 2u);
     auto& newest = *list().getItem (0);
     EXPECT_EQ (newest.getNameLabel().getText(), "REC00002");

@@ -345,10 +345,10 @@ TEST_F (ScenarioRunnerTest, TheDesktopActionChangesWhatTheDesktopAsksFor)
                            {"at": 30, "action": "desktop", "value": "sepia"}]})");
 
     advance (10);
-    EXPECT_TRUE (desktop.dark);
+    EXPECT_TRUE (desktop.isSystemDark());
 
     advance (10);
-    EXPECT_FALSE (desktop.dark);
+    EXPECT_FALSE (desktop.isSystemDark());
 
     advance (10);
     ASSERT_EQ (results.size(), 1u);

@@ -91,7 +91,7 @@ TEST_F (ScenarioSetUpTest, ATransmittersDriveListsTheScenariosRecordings)
     ASSERT_TRUE (MessagePump::runUntil ([&] { return listed; }));
 
     // Newest first, with what the scenario gave each.
-    const auto& entries = core.contents->getEntriesLocked();
+    const auto& entries = core.contents->getEntries();
     ASSERT_EQ (entries.size(), 2u);
     EXPECT_EQ (entries[0].name, "REC00042");
     EXPECT_FALSE (entries[0].isUncompressed);

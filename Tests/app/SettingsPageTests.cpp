@@ -2,6 +2,7 @@
 #include "audio/library/ZelkCorvaneContents.h"
 #include "device/KnownDevice.h"
 #include "device/ZelkCorvaneSession.h"
+#include "simulated/PeerInput.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
 #include "support/fakes/SyntheticMouse.h"
@@ -120,6 +121,31 @@ TEST_F (SettingsPageTest, ReleasingTheMouseOnTheUpdateNoticeAsksForTheUpdateOnce
     // A release elsewhere on the page asks for nothing.
     page->mouseUp (makeMouseEvent (*page, {5.0f, 5.0f}));
     EXPECT_EQ (updateRequests, 1);
+}
+
+// Through the window's peer, as a user's mouse gives it: a drag that starts on the line asks for
+// nothing, wherever it ends; a click does.
+TEST_F (SettingsPageTest, ADragFromTheUpdateNoticeAsksForNothing)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    start (-1);
+    page->setTopLeftPosition (100, 100);
+    page->addToDesktop (0);
+    page->setVisible (true);
+    auto& notice = page->getUpdateNotice();
+    ASSERT_TRUE (notice.isShowing());
+    const auto from = notice.getScreenBounds().getCentre();
+    PeerInput input;
+
+    input.drag (from, from + juce::Point<int> (40, 0));  // released on the line
+    input.drag (from, from + juce::Point<int> (0, 150)); // released off it
+    EXPECT_EQ (updateRequests, 0);
+
+    input.click (from);
+    EXPECT_EQ (updateRequests, 1);
+    page->removeFromDesktop();
 }
 
 TEST_F (SettingsPageTest, HeadingShowsTheNameOrTheProductAndFollowsRenames)
@@ -254,7 +280,7 @@ TEST_F (RightPanelTest, KeepsTheTransportEightyPixelsHighAtTheBottomOnTop)
 
 TEST_F (RightPanelTest, JumpTargetsStartAtNone)
 {
-    EXPECT_EQ (panel->nextJumpTarget.get(), RightPanel::noTarget);
-    EXPECT_EQ (panel->previousJumpTarget.get(), RightPanel::noTarget);
+    EXPECT_EQ (panel->nextJumpTarget.get(), noJumpTarget);
+    EXPECT_EQ (panel->previousJumpTarget.get(), noJumpTarget);
 }
 } // namespace

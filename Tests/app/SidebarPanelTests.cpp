@@ -203,6 +203,60 @@ TEST_F (SidebarPanelTest, TheBottomRowDrawsALeftPointingChevronAndTheCountBadge)
     EXPECT_TRUE (isAbout (image.getPixelAt (20, 40), background));
 }
 
+// --- Appearances ------------------------------------------------------------------------------------
+
+struct AppearanceCase
+{
+    const char* name;
+    bool builtDark, shownDark;
+
+    friend void PrintTo (const AppearanceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SidebarAppearance : public SidebarPanelTest, public ::testing::WithParamInterface<AppearanceCase>
+{
+};
+
+// The scroll bar's thumb, the receiver's hint and the bottom row take the palette of the appearance
+// shown, whether the sidebar was built in it or it was switched to afterwards.
+TEST_P (SidebarAppearance, ThumbHintAndBottomRowFollowTheAppearance)
+{
+    const auto& c = GetParam();
+    AppearanceGuard appearance (c.builtDark);
+    start ({tx ("A1"), tx ("A2"), tx ("A3"), tx ("A4"), tx ("A5"), tx ("A6"), tx ("A7"), rx ("B1")});
+
+    if (c.shownDark != c.builtDark)
+    {
+        darkAppearance = c.shownDark;
+        sidebar->sendLookAndFeelChange();
+    }
+
+    // Eight tiles are more than the column holds: the thumb stands at the top of the bar.
+    auto& viewport = sidebar->getViewport();
+    ASSERT_TRUE (viewport.isVerticalScrollBarShown());
+    const auto bar = viewport.getVerticalScrollBar().getBounds();
+    auto image = sidebar->createComponentSnapshot (sidebar->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (bar.getCentreX(), bar.getY() + 20), getColour (2));
+
+    select (7); // the receiver
+    ASSERT_TRUE (sidebar->getHint().isVisible());
+    EXPECT_EQ (sidebar->getHint().findColour (juce::TextEditor::textColourId), getColour (0));
+
+    auto& row = sidebar->getOtherDevices();
+    ASSERT_TRUE (row.isVisible());
+    image = row.createComponentSnapshot (row.getLocalBounds());
+    EXPECT_TRUE (isAbout (image.getPixelAt (31, 40), getColour (5))) << "the chevron";
+    EXPECT_TRUE (isAbout (image.getPixelAt (20, 40), getColour (6))) << "the row";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          SidebarAppearance,
+                          ::testing::Values (AppearanceCase{"BuiltLight", false, false},
+                                             AppearanceCase{"BuiltDark", true, true},
+                                             AppearanceCase{"LightSwitchedToDark", false, true},
+                                             AppearanceCase{"DarkSwitchedToLight", true, false}),
+                          CaseName());
+
 // --- The selected transmitter's drive -------------------------------------------------------------
 
 TEST_F (SidebarPanelTest, SelectingATransmitterAsksForItsDriveAndFollowsThePath)

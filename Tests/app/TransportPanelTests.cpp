@@ -3,14 +3,13 @@
 #include "support/MessagePump.h"
 #include "support/fixtures/SyntheticAudioFormat.h"
 #include "support/fixtures/TestWavFile.h"
+#include "ui/waveform/JumpTarget.h"
 #include "ui/waveform/TransportPanel.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr auto noTarget = ~std::uint64_t{0};
-
 class TransportPanelTest : public ::testing::Test
 {
 protected:
@@ -42,8 +41,8 @@ protected:
     TestWavFile::TemporaryFolder folder;
     juce::TimeSliceThread thread{"Test Background"};
     FilePlayer player{thread, formats};
-    Property<std::uint64_t> nextTarget{noTarget};
-    Property<std::uint64_t> previousTarget{noTarget};
+    Property<std::uint64_t> nextTarget{noJumpTarget};
+    Property<std::uint64_t> previousTarget{noJumpTarget};
     TransportPanel transport{player, nextTarget, previousTarget};
 };
 
@@ -64,6 +63,48 @@ TEST_F (TransportPanelTest, WithoutARecordingTheMarkShowsInPlaceOfTheButtons)
     EXPECT_FALSE (transport.getPlayButton().isVisible());
 }
 
+TEST_F (TransportPanelTest, TheButtonsSitAtTheirFixedPlacesWhateverTheWidth)
+{
+    load();
+    const struct
+    {
+        const char* name;
+        juce::Button& button;
+        juce::Rectangle<int> bounds;
+    } table[] = {{"previous", transport.getPreviousButton(), {215, 25, 24, 24}},
+                 {"play", transport.getPlayButton(), {267, 20, 32, 32}},
+                 {"next", transport.getNextButton(), {323, 25, 24, 24}}};
+
+    for (const auto width : {584, 860})
+    {
+        transport.setSize (width, 80);
+        for (const auto& row : table)
+            EXPECT_EQ (row.button.getBounds(), row.bounds) << row.name << " at width " << width;
+    }
+}
+
+// The mark's 51 x 14 view box fills the width of its 70.19 x 18.83 place (250.9 to 321.09): its
+// ink lands inside those columns, not wider as when its ink alone was fitted to the place.
+TEST_F (TransportPanelTest, TheMarkIsDrawnByItsViewBoxWithinItsPlace)
+{
+    const auto image = transport.createComponentSnapshot (transport.getLocalBounds());
+    juce::Range<int> inkColumns;
+    auto found = false;
+
+    for (int y = 10; y < 44; ++y) // above the gold dot
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.8f) // the near-white ink on the grey gradient
+            {
+                inkColumns = found ? inkColumns.getUnionWith ({x, x + 1}) : juce::Range<int> (x, x + 1);
+                found = true;
+            }
+
+    ASSERT_TRUE (found);
+    EXPECT_GE (inkColumns.getStart(), 250);
+    EXPECT_LE (inkColumns.getEnd(), 322);
+    EXPECT_GE (inkColumns.getLength(), 60) << "the mark fills most of its place";
+}
+
 TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
 {
     load();
@@ -80,7 +121,7 @@ TEST_F (TransportPanelTest, AJumpIsOnlyWhileItHasATarget)
     click (transport.getPreviousButton());
     EXPECT_EQ (player.getSamplePosition(), 0u);
 
-    previousTarget.set (noTarget);
+    previousTarget.set (noJumpTarget);
     EXPECT_FALSE (transport.getPreviousButton().isEnabled());
 }
 

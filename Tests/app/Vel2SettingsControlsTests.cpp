@@ -83,11 +83,70 @@ TEST (Vel2FineGainButton, LaysOutTheSignLeftOfTheNumberAndTheButtonsInTheBottomC
     EXPECT_EQ (stepper.getMinusButton().getBounds(), juce::Rectangle<int> (3, 43, 10, 10));
     EXPECT_EQ (stepper.getPlusButton().getBounds(), juce::Rectangle<int> (43, 43, 10, 10));
 
-    // The sign's box ends 5 pixels right of where the centred number starts.
+    // The sign's box ends where the centred number starts (the labels have no border).
     const auto* sign = stepper.getChildComponent (1);
     const auto textWidth = (int) std::ceil (makeFont (FontStyle::regular, 20.0f).getStringWidthFloat ("30"));
-    EXPECT_EQ (sign->getBounds(), juce::Rectangle<int> (0, 12, (56 - textWidth) / 2 + 5, 18));
+    EXPECT_EQ (sign->getBounds(), juce::Rectangle<int> (0, 12, (56 - textWidth) / 2, 18));
 }
+
+/** The columns of the value row (y 12 to 30, inside the face's 1-pixel edge) where two pictures
+    of the stepper differ, or where one differs from the bare face: the ink that the other lacks. */
+juce::Range<int> inkColumns (const juce::Image& image, const juce::Image& without)
+{
+    juce::Range<int> columns;
+    auto found = false;
+
+    for (int y = 12; y < 30; ++y)
+        for (int x = 2; x < image.getWidth() - 2; ++x)
+        {
+            const auto a = image.getPixelAt (x, y), b = without.getPixelAt (x, y);
+            const auto difference = std::abs ((int) a.getRed() - (int) b.getRed()) +
+                                    std::abs ((int) a.getGreen() - (int) b.getGreen()) +
+                                    std::abs ((int) a.getBlue() - (int) b.getBlue());
+
+            if (difference > 60)
+            {
+                columns = found ? columns.getUnionWith ({x, x + 1}) : juce::Range<int> (x, x + 1);
+                found = true;
+            }
+        }
+
+    return columns;
+}
+
+class SignGlyph : public ::testing::TestWithParam<int>
+{
+};
+
+// Where the glyphs land, not the boxes: the minus sign's ink ends left of the number's ink, with
+// a blank column between them, at every width of the number.
+TEST_P (SignGlyph, EndsBeforeTheNumberBegins)
+{
+    Vel2Settings::Vel2FineGainButton stepper;
+    stepper.setSize (56, 56);
+    stepper.value.set ((FineGain) GetParam());
+    auto* sign = stepper.getChildComponent (1);
+    ASSERT_TRUE (sign->isVisible());
+
+    const auto withSign = stepper.createComponentSnapshot (stepper.getLocalBounds());
+    sign->setVisible (false);
+    const auto numberOnly = stepper.createComponentSnapshot (stepper.getLocalBounds());
+    juce::Image face (juce::Image::RGB, 56, 56, true);
+    juce::Graphics (face).fillAll (getColour (7));
+
+    const auto signInk = inkColumns (withSign, numberOnly);
+    const auto numberInk = inkColumns (numberOnly, face);
+    ASSERT_FALSE (signInk.isEmpty());
+    ASSERT_FALSE (numberInk.isEmpty());
+    EXPECT_LT (signInk.getEnd(), numberInk.getStart())
+        << "sign " << signInk.getStart() << "-" << signInk.getEnd() << ", number " << numberInk.getStart() << "-"
+        << numberInk.getEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps,
+                          SignGlyph,
+                          ::testing::Values (0, 6, 9),
+                          [] (const auto& info) { return "Minus" + std::to_string ((10 - info.param) * 3); });
 
 /** Presses the stepper at x and runs the pressed button's repeat on its own timers. */
 int stepsWhileHeld (Vel2Settings::Vel2FineGainButton& stepper, float x, int repeats)
@@ -155,6 +214,27 @@ TEST (Vel2BatteryIndicator, DrawsTheLevelBarOnlyAsFarAsTheCharge)
     indicator.battery.set (0);
     image = indicator.createComponentSnapshot (indicator.getLocalBounds());
     EXPECT_NE (image.getPixelAt (8 + 1, barY), levelGreen);
+}
+
+TEST (Vel2BatteryIndicator, AChargeAboveAHundredDrawsAFullBarInsideTheOutline)
+{
+    EXPECT_EQ (Vel2Settings::Vel2BatteryIndicator::getLevelWidth (101), 24.0f);
+    EXPECT_EQ (Vel2Settings::Vel2BatteryIndicator::getLevelWidth (255), 24.0f);
+
+    Vel2Settings::Vel2BatteryIndicator indicator;
+    indicator.setSize (200, 41);
+    indicator.battery.set (100);
+    const auto full = indicator.createComponentSnapshot ({0, 0, 48, 41});
+
+    for (const juce::uint8 above : {101, 180, 255})
+    {
+        indicator.battery.set (above);
+        const auto drawn = indicator.createComponentSnapshot ({0, 0, 48, 41}); // the battery, left of the text
+
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 48; ++x)
+                ASSERT_EQ (drawn.getPixelAt (x, y), full.getPixelAt (x, y)) << (int) above << " at " << x << ", " << y;
+    }
 }
 
 //==============================================================================

@@ -633,11 +633,36 @@ TEST_F (Vel2SettingsTest, ClockShowsTheUnitsLocalTimeAsTheMomentItNames)
     EXPECT_EQ (panel->getClockText(), formatDateTime (juce::Time ((juce::int64) 1796979600 * 1000), true, true));
     EXPECT_TRUE (panel->getClockText().contains ("2026")) << panel->getClockText();
 
-    // A clock before the offset names a moment before 1970, not one past 2106.
+    // A clock before the offset names a moment before 1970, not one past 2106; being in 1970 on
+    // the unit's clock, it is an unset clock and shows no date.
     slot.clock.set (3600u);
     EXPECT_EQ (ZelkCorvaneSession::toUtcSeconds (3600u, std::time (nullptr)), -7200);
-    EXPECT_EQ (panel->getClockText(), formatDateTime (juce::Time ((juce::int64) -7200 * 1000), true, true));
-    EXPECT_FALSE (panel->getClockText().contains ("2106")) << panel->getClockText();
+    EXPECT_EQ (panel->getClockText(), "");
+}
+
+// A unit whose clock was never set counts up from 0: no date while its clock is in 1970, from the
+// first reading on and whatever the time zone; from the first second of 1971 on, a date again.
+TEST_F (Vel2SettingsTest, AnUnsetUnitClockShowsNoDate)
+{
+    show (Kind::Receiver);
+    auto& slot = slotOf (Kind::Receiver);
+    constexpr juce::uint32 firstOf1971 = 365u * 24u * 3600u;
+
+    for (const auto* zone : {"UTC0", "XYZ-3", "XYZ+5"})
+    {
+        const FixedTimeZone fixed (zone);
+
+        for (const auto clock : {0u, 1u, 600u, firstOf1971 - 1u})
+        {
+            slot.clock.set (1796990400u);
+            ASSERT_TRUE (panel->getClockText().isNotEmpty());
+            slot.clock.set (clock);
+            EXPECT_EQ (panel->getClockText(), "") << zone << ", clock " << clock;
+        }
+
+        slot.clock.set (firstOf1971);
+        EXPECT_TRUE (panel->getClockText().isNotEmpty()) << zone;
+    }
 }
 
 TEST_F (Vel2SettingsTest, SetClockWritesTheComputersLocalTime)

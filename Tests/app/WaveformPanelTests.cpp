@@ -1,3 +1,5 @@
+#include "app/Fonts.h"
+#include "app/Palette.h"
 #include "audio/formats/EGGEncoderAudioFormat.h"
 #include "support/CaseName.h"
 #include "support/MessagePump.h"
@@ -6,17 +8,19 @@
 #include "support/fixtures/TestWavFile.h"
 #include "ui/export/ExportPopover.h"
 #include "ui/waveform/ExportButton.h"
+#include "ui/waveform/PlayHead.h"
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/Timeline.h"
 #include "ui/waveform/WaveformThumbnail.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
-constexpr auto noTarget = WaveformPanel::Markers::noTarget;
 constexpr double rate = 48000.0;
 
 juce::MouseEvent
@@ -118,6 +122,57 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Layout at the size the window gives the panel
+
+/** The panel's only child of this kind. */
+template <typename Kind>
+juce::Component& childOfKind (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (dynamic_cast<Kind*> (child) != nullptr)
+            return *child;
+
+    throw std::out_of_range ("no such child");
+}
+
+TEST_F (WaveformPanelTest, At584By560EveryPartHasItsRectangle)
+{
+    // The export buttons are as wide as their text in Regular 14 and 40 more, right-aligned 16 from the edge.
+    const auto widthFor = [] (juce::Button& button)
+    { return (int) std::ceil (makeFont (regular, 14.0f).getStringWidthFloat (button.getButtonText())) + 40; };
+    const auto exportWidth = widthFor (panel->getExportButton());
+    const auto selectionWidth = widthFor (panel->getExportSelectionButton());
+    const auto exportX = 584 - 16 - exportWidth;
+
+    const struct
+    {
+        const char* name;
+        juce::Component& part;
+        juce::Rectangle<int> bounds;
+    } table[] = {
+        {"marker strip", panel->getMarkers(), {0, 73, 584, 322}},
+        {"thumbnail", panel->getThumbnail(), {0, 90, 584, 305}},
+        {"selection", panel->getSelection(), {0, 90, 584, 305}},
+        {"ruler", panel->getTimeline(), {0, 395, 584, 40}},
+        {"play head", childOfKind<WaveformPanel::PlayHead> (*panel), {284, 73, 17, 322}},
+        {"position label", panel->getPositionLabel(), {0, 450, 584, 52}},
+        {"clock label", panel->getClockLabel(), {0, 515, 584, 25}},
+        {"clock icon", childOfKind<juce::Drawable> (*panel), {218, 515, 20, 20}},
+        {"export", panel->getExportButton(), {exportX, 16, exportWidth, 36}},
+        {"export selection", panel->getExportSelectionButton(), {exportX - 1 - selectionWidth, 16, selectionWidth, 36}},
+    };
+
+    for (const auto& row : table)
+        EXPECT_EQ (row.part.getBounds(), row.bounds) << row.name;
+
+    // The play head's centre is where every strip puts the play position.
+    EXPECT_EQ (panel->getTimeline().playHeadX.get(), 292);
+    EXPECT_EQ (panel->getThumbnail().playHeadX.get(), 292);
+    EXPECT_EQ (panel->getMarkers().playHeadX.get(), 292);
+    EXPECT_EQ (panel->getSelection().playHeadX.get(), 292);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Zoom from the recording's length
 
 struct ZoomCase : NamedCase
@@ -151,6 +206,94 @@ INSTANTIATE_TEST_SUITE_P (Boundaries,
                                              ZoomCase{{"At80s"}, 80.0, 10},
                                              ZoomCase{{"JustUnder1080s"}, 1079.9, 10},
                                              ZoomCase{{"At1080s"}, 1080.0, 30}),
+                          CaseName());
+
+// ---------------------------------------------------------------------------------------------
+// The ruler: a tick every 5 s of a 60 s recording (58.4 px apart), each with its elapsed and clock time
+
+struct RulerCase : NamedCase
+{
+    double positionSeconds;
+    int labelledSecond; // a tick whose labels are checked
+    const char* elapsed;
+    const char* clock; // the recording starts at 14:30:00
+};
+
+class Ruler : public WaveformPanelTest, public ::testing::WithParamInterface<RulerCase>
+{
+};
+
+TEST_P (Ruler, TicksFromTheStartOnWithTheElapsedAndTheClockTime)
+{
+    const auto& c = GetParam();
+    loadSynthetic (60.0);
+    panel->recordingStartMs.set (juce::Time (2024, 1, 14, 14, 30, 0, 0, true).toMilliseconds());
+    moveTo ((std::uint64_t) std::llround (c.positionSeconds * rate));
+    auto& ruler = panel->getTimeline();
+    ASSERT_EQ (ruler.getBounds(), juce::Rectangle<int> (0, 395, 584, 40));
+    const auto image = ruler.createComponentSnapshot (ruler.getLocalBounds());
+    const auto background = getColour (22);
+
+    // A moment t lies at 292 + (t - position) x 584 / 50000: ticks on every multiple of 5 s from 0 on.
+    const auto xOf = [&c] (double ms) { return 292.0 + (ms - c.positionSeconds * 1000.0) * 584.0 / 50000.0; };
+    std::vector<float> coverage (584, 0.0f); // of each column by a tick 1 px wide
+    for (double ms = 0.0; xOf (ms) < 584.0; ms += 5000.0)
+    {
+        const auto x = xOf (ms);
+        if (x <= -1.0)
+            continue;
+        const auto column = (int) std::floor (x);
+        if (column >= 0)
+            coverage[(size_t) column] += (float) (1.0 - (x - column));
+        if (column + 1 < 584)
+            coverage[(size_t) column + 1] += (float) (x - column);
+    }
+
+    // Over the labels (the top rows hold only the ticks): ink where a tick covers most of a column, none
+    // where none does.
+    for (int x = 0; x < 584; ++x)
+    {
+        const auto inked = image.getPixelAt (x, 5) != background;
+        if (coverage[(size_t) x] >= 0.5f)
+        {
+            EXPECT_TRUE (inked) << "no tick at x " << x;
+        }
+        else if (coverage[(size_t) x] == 0.0f)
+        {
+            EXPECT_FALSE (inked) << "ink at x " << x;
+        }
+    }
+
+    // Nothing at all left of the recording's start: no tick, no label.
+    for (int x = 0; x < (int) std::floor (xOf (0.0)); ++x)
+        for (int y = 0; y < 40; ++y)
+            ASSERT_EQ (image.getPixelAt (x, y), background) << x << ", " << y;
+
+    // The labels of the chosen tick, in the 54 px after it: the elapsed time in Regular 14 above its clock
+    // time in Regular 10, both at the bottom left of their boxes.
+    const auto labelX = (int) xOf (c.labelledSecond * 1000.0) + 4;
+    juce::Image expected (juce::Image::ARGB, 584, 40, true);
+    {
+        juce::Graphics g (expected);
+        g.fillAll (background);
+        g.setColour (getColour (11));
+        g.setFont (makeFont (regular, 14.0f));
+        g.drawText (c.elapsed, labelX, 1, 54, 27, juce::Justification::bottomLeft, true);
+        g.setFont (makeFont (regular, 10.0f));
+        g.drawText (c.clock, labelX, 1, 54, 39, juce::Justification::bottomLeft, true);
+    }
+
+    int differing = 0;
+    for (int x = labelX; x < labelX + 54; ++x)
+        for (int y = 0; y < 40; ++y)
+            differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "the labels at x " << labelX << " are not " << c.elapsed << " over " << c.clock;
+}
+
+INSTANTIATE_TEST_SUITE_P (Positions,
+                          Ruler,
+                          ::testing::Values (RulerCase{{"AtTheStart"}, 0.0, 0, "00:00", "14:30:00"},
+                                             RulerCase{{"MidRecording"}, 37.3, 15, "00:15", "14:30:15"}),
                           CaseName());
 
 // ---------------------------------------------------------------------------------------------
@@ -189,18 +332,18 @@ TEST_P (JumpTargets, AreTheNearestMarkersAroundThePosition)
 
 INSTANTIATE_TEST_SUITE_P (Positions,
                           JumpTargets,
-                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noTarget, at (5)},
+                          ::testing::Values (TargetCase{{"AtTheStart"}, 0.0, noJumpTarget, at (5)},
                                              TargetCase{{"BetweenTwo"}, 8.0, at (5), at (12)},
                                              TargetCase{{"OnAMarker"}, 12.0, at (5), at (20)},
                                              TargetCase{{"AfterTheLast"}, 25.0, at (20), 0},
-                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noTarget}),
+                                             TargetCase{{"AtTheEnd"}, -1.0, at (20), noJumpTarget}),
                           CaseName());
 
 TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtThem)
 {
     loadWithMarkers ({});
     const auto length = player.getLengthInSamples();
-    EXPECT_EQ (previousTarget.get(), noTarget);
+    EXPECT_EQ (previousTarget.get(), noJumpTarget);
     EXPECT_EQ (nextTarget.get(), length);
 
     moveTo (at (10));
@@ -209,7 +352,7 @@ TEST_F (WaveformPanelTest, WithoutMarkersTheTargetsAreTheStartAndTheEndExceptAtT
 
     moveTo (length);
     EXPECT_EQ (previousTarget.get(), 0u);
-    EXPECT_EQ (nextTarget.get(), noTarget);
+    EXPECT_EQ (nextTarget.get(), noJumpTarget);
 }
 
 TEST_F (WaveformPanelTest, MarkersAfterThePositionAreDrawnRightOfThePlayHead)
@@ -512,6 +655,36 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                              ExactPositionCase{"endOf3s", 3.0, 3.0, "00:03.0"},
                                              ExactPositionCase{"secondOf11s", 11.3, 7.0, "00:07.0"}),
                           CaseName());
+
+// A drive that keeps no creation time gives the recording a start of 0: no time of day in the
+// clock label nor under the ruler's ticks, where a real start shows one in both.
+TEST_F (WaveformPanelTest, WithoutACreationTimeNoTimeOfDayShows)
+{
+    loadSynthetic (60.0);
+    const auto inkUnderTheTicks = [this]
+    {
+        auto& ruler = panel->getTimeline();
+        const auto image = ruler.createComponentSnapshot (ruler.getLocalBounds());
+        auto ink = 0;
+
+        // The ticks and the elapsed times end at y 28; below them only the times of day.
+        for (int y = 29; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y) != getColour (22) ? 1 : 0;
+
+        return ink;
+    };
+
+    panel->recordingStartMs.set (juce::Time (2024, 2, 14, 9, 30, 0, 0, false).toMilliseconds());
+    moveTo ((std::uint64_t) (12.0 * rate));
+    ASSERT_TRUE (panel->getClockLabel().getText().isNotEmpty());
+    ASSERT_GT (inkUnderTheTicks(), 0);
+
+    panel->recordingStartMs.set (0);
+    moveTo ((std::uint64_t) (13.0 * rate));
+    EXPECT_EQ (panel->getClockLabel().getText(), "");
+    EXPECT_EQ (inkUnderTheTicks(), 0);
+}
 
 TEST_F (WaveformPanelTest, TheExportButtonsAskForTheRecordingOrTheRange)
 {

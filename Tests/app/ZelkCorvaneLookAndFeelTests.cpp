@@ -181,6 +181,69 @@ TEST (TitleBarDrawing, OfNoWidthOrHeightDrawsNothing)
 }
 
 //==============================================================================
+namespace
+{
+/** A framework colour the look-and-feel sets: from the palette for the appearance, or a constant. */
+struct ColourCase : NamedCase
+{
+    int colourId;
+    int paletteId; // -1: the constant below in both appearances
+    juce::uint32 constant;
+};
+
+class ColourTable : public ::testing::TestWithParam<ColourCase>
+{
+};
+
+constexpr int constant = -1;
+} // namespace
+
+TEST_P (ColourTable, FollowsTheAppearanceEachTimeThePaletteIsApplied)
+{
+    const auto& c = GetParam();
+    AppearanceGuard appearance;
+    ZelkCorvaneLookAndFeel lookAndFeel;
+
+    for (const auto dark : {false, true, false})
+    {
+        darkAppearance = dark;
+        lookAndFeel.applyPalette();
+        const auto expected = c.paletteId == constant ? juce::Colour (c.constant) : getColour (c.paletteId);
+        EXPECT_EQ (lookAndFeel.findColour (c.colourId), expected) << (dark ? "dark" : "light");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    EveryColour,
+    ColourTable,
+    ::testing::Values (
+        ColourCase{{"labelBackground"}, juce::Label::backgroundColourId, constant, 0x00000000u},
+        ColourCase{{"labelText"}, juce::Label::textColourId, 31, 0},
+        ColourCase{{"labelOutline"}, juce::Label::outlineColourId, constant, 0x00000000u},
+        ColourCase{{"labelBackgroundWhenEditing"}, juce::Label::backgroundWhenEditingColourId, constant, 0x00000000u},
+        ColourCase{{"labelTextWhenEditing"}, juce::Label::textWhenEditingColourId, 31, 0},
+        ColourCase{{"labelOutlineWhenEditing"}, juce::Label::outlineWhenEditingColourId, constant, 0x00000000u},
+        ColourCase{{"comboBoxText"}, juce::ComboBox::textColourId, 31, 0},
+        ColourCase{{"comboBoxBackground"}, juce::ComboBox::backgroundColourId, constant, 0x55000000u},
+        ColourCase{{"comboBoxArrow"}, juce::ComboBox::arrowColourId, constant, 0xffddddddu},
+        ColourCase{{"comboBoxOutline"}, juce::ComboBox::outlineColourId, 31, 0},
+        ColourCase{{"popupMenuBackground"}, juce::PopupMenu::backgroundColourId, 33, 0},
+        ColourCase{{"popupMenuText"}, juce::PopupMenu::textColourId, 31, 0},
+        ColourCase{{"popupMenuHighlightedText"}, juce::PopupMenu::highlightedTextColourId, constant, 0xffffffffu},
+        ColourCase{{"popupMenuHighlightedBackground"}, juce::PopupMenu::highlightedBackgroundColourId, 35, 0},
+        ColourCase{{"popupMenuHeaderText"}, juce::PopupMenu::headerTextColourId, constant, 0xff000000u},
+        ColourCase{{"alertWindowBackground"}, juce::AlertWindow::backgroundColourId, 22, 0},
+        ColourCase{{"alertWindowText"}, juce::AlertWindow::textColourId, 31, 0},
+        ColourCase{{"alertWindowOutline"}, juce::AlertWindow::outlineColourId, 22, 0},
+        ColourCase{{"textButtonFace"}, juce::TextButton::buttonColourId, 28, 0},
+        ColourCase{{"textButtonFaceOn"}, juce::TextButton::buttonOnColourId, 28, 0},
+        ColourCase{{"textButtonTextOn"}, juce::TextButton::textColourOnId, constant, 0xffffffffu},
+        ColourCase{{"textButtonTextOff"}, juce::TextButton::textColourOffId, constant, 0xffffffffu},
+        ColourCase{{"progressBarBackground"}, juce::ProgressBar::backgroundColourId, constant, 0xff000000u},
+        ColourCase{{"progressBarForeground"}, juce::ProgressBar::foregroundColourId, constant, 0xffffffffu}),
+    CaseName());
+
+//==============================================================================
 TEST (TextButtonLook, PressedIsDarkerAndDisabledIsHalfTransparent)
 {
     DefaultLookAndFeel installed;

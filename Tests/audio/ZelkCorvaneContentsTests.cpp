@@ -132,7 +132,7 @@ protected:
     {
         std::vector<juce::String> names;
 
-        for (const auto& entry : contents->getEntriesLocked())
+        for (const auto& entry : contents->getEntries())
             names.push_back (entry.name);
 
         return names;
@@ -208,7 +208,7 @@ TEST_P (ContentsFolders, ListRecordingsThatHaveTheirPeaks)
 
     EXPECT_EQ (getNames(), c.expected);
 
-    for (const auto& entry : contents->getEntriesLocked())
+    for (const auto& entry : contents->getEntries())
     {
         EXPECT_EQ (entry.path, drive.getChildFile (entry.name + ".UGG").getFullPathName());
         EXPECT_EQ (entry.durationSeconds, 0.0f); // not a readable recording
@@ -276,7 +276,7 @@ TEST_P (ContentsRecordings, GiveTheirDurationAndCompression)
     scan (drive);
 
     ASSERT_EQ (getNames(), (std::vector<juce::String>{"REC00001"}));
-    const auto& entry = contents->getEntriesLocked()[0];
+    const auto& entry = contents->getEntries()[0];
     EXPECT_FLOAT_EQ (entry.durationSeconds, c.expectedSeconds);
     EXPECT_EQ (entry.isUncompressed, !c.compressed);
 }
@@ -304,7 +304,7 @@ TEST_F (ContentsTest, AFolderOfRecordingsIsListedWithWhatTheListAndTheWaveformVi
 
     scan (drive);
 
-    const auto& entries = contents->getEntriesLocked();
+    const auto& entries = contents->getEntries();
     ASSERT_EQ (getNames(), (std::vector<juce::String>{"REC00002", "REC00001"}));
     EXPECT_EQ (entries[0].fileTimeMs, 2000);
     EXPECT_TRUE (entries[0].isUncompressed);
@@ -338,7 +338,7 @@ TEST_F (ContentsTest, ListsNewestFirstWithCreationTimesOnItsOwnThread)
     scan (drive);
 
     ASSERT_EQ (getNames(), (std::vector<juce::String>{"REC00002", "REC00003", "REC00001", "REC00004"}));
-    const auto& entries = contents->getEntriesLocked();
+    const auto& entries = contents->getEntries();
     EXPECT_EQ (entries[0].fileTimeMs, 3000);
     EXPECT_EQ (entries[1].fileTimeMs, 2000);
     EXPECT_EQ (entries[2].fileTimeMs, 1000);
@@ -372,7 +372,7 @@ TEST_P (ContentsEmpty, PostsAnEmptyListWithoutLoading)
 
     EXPECT_EQ (emitted, (std::vector<int>{-1, 0}));
     EXPECT_TRUE (loadingChanges.empty());
-    EXPECT_TRUE (contents->getEntriesLocked().empty());
+    EXPECT_TRUE (contents->getEntries().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Folders,
@@ -471,7 +471,7 @@ TEST_F (ContentsTest, AScanThatOutlastsTheWaitGivesWayToTheNewFolderWhenItEnds)
     auto& hold = startHeldScan (first, false);
     contents->folder.set (second.getFullPathName()); // waits 500 ms, then leaves the scan running
     EXPECT_TRUE (contents->loading.get());
-    EXPECT_TRUE (contents->getEntriesLocked().empty());
+    EXPECT_TRUE (contents->getEntries().empty());
 
     hold.release();
     waitForResult (0);

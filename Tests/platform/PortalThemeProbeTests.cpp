@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using Shape = FakeDesktopPortal::Shape;
 
@@ -26,6 +27,18 @@ class ColorSchemeReply : public ::testing::TestWithParam<ParseCase>
 };
 
 constexpr int fastInterval = 20;
+
+/** What the probe answers each time it tells its listeners of a change. */
+struct AnswerLog : juce::ChangeListener
+{
+    explicit AnswerLog (ThemeProbe& p) : probe (p) { probe.addChangeListener (this); }
+    ~AnswerLog() override { probe.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { answers.push_back (probe.isSystemDark()); }
+
+    ThemeProbe& probe;
+    std::vector<bool> answers;
+};
 } // namespace
 
 TEST_P (ColorSchemeReply, IsReadFromOneOrTwoVariants)
@@ -75,6 +88,7 @@ TEST_P (PortalOnTheBus, DarkSchemeReachesTheMessageThreadAndSoDoesTheWayBack)
     ASSERT_TRUE (portal.isServing());
 
     PortalThemeProbe probe (bus.getAddress(), fastInterval);
+    AnswerLog log (probe);
     EXPECT_FALSE (probe.isSystemDark()) << "light until the answer has been handed over";
     EXPECT_TRUE (MessagePump::runUntil ([&probe] { return probe.isSystemDark(); }));
 
@@ -86,6 +100,7 @@ TEST_P (PortalOnTheBus, DarkSchemeReachesTheMessageThreadAndSoDoesTheWayBack)
     MessagePump::runUntil ([&portal, readsBefore] { return portal.getReadCount() > readsBefore + 3; });
     MessagePump::dispatchPending();
     EXPECT_FALSE (probe.isSystemDark()) << "no preference is light";
+    EXPECT_EQ (log.answers, (std::vector<bool>{true, false})) << "each change told once, as it was handed over";
 }
 
 INSTANTIATE_TEST_SUITE_P (ReplyShapes,

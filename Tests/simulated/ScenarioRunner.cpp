@@ -263,7 +263,7 @@ juce::Result ScenarioRunner::setDesktop (const juce::var& arguments)
     if (!dark.has_value())
         return juce::Result::fail ("expected \"value\": \"light\" or \"dark\"");
 
-    targets.desktop.dark = *dark;
+    targets.desktop.setDark (*dark);
     return juce::Result::ok();
 }
 
@@ -288,7 +288,7 @@ juce::Result ScenarioRunner::selectRecording (const juce::var& arguments)
     auto& contents = *targets.core.contents;
     const auto index = (int) arguments["index"];
 
-    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntriesLocked().size())
+    if (!arguments["index"].isInt() || index < 0 || index >= (int) contents.getEntries().size())
         return juce::Result::fail ("expected \"index\" of a listed recording");
 
     contents.selectedIndex.set (index);

@@ -88,7 +88,7 @@ std::unique_ptr<OutputDeviceList> SimulatedApplication::createOutputDeviceList()
 std::unique_ptr<ThemeProbe> SimulatedApplication::createThemeProbe()
 {
     auto probe = std::make_unique<FakeThemeProbe>();
-    probe->dark = scenario.desktopDark;
+    probe->setDark (scenario.desktopDark);
     desktop = probe.get();
     return probe;
 }

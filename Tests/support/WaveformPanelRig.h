@@ -5,6 +5,7 @@
 #include "audio/export/AudioExporter.h"
 #include "audio/library/ZelkCorvaneContents.h"
 #include "audio/playback/FilePlayer.h"
+#include "ui/waveform/JumpTarget.h"
 #include "ui/waveform/Markers.h"
 #include "ui/waveform/WaveformPanel.h"
 
@@ -24,8 +25,8 @@ struct WaveformPanelRig
     FilePlayer player{thread, formats};
     ZelkCorvaneContents contents{formats};
     AudioExporter exporter{thread, formats};
-    Property<std::uint64_t> nextTarget{WaveformPanel::Markers::noTarget};
-    Property<std::uint64_t> previousTarget{WaveformPanel::Markers::noTarget};
+    Property<std::uint64_t> nextTarget{noJumpTarget};
+    Property<std::uint64_t> previousTarget{noJumpTarget};
     std::unique_ptr<WaveformPanel> panel =
         std::make_unique<WaveformPanel> (player, formats, nextTarget, previousTarget, exporter, contents);
 };

@@ -51,9 +51,9 @@ void ZelkCorvaneContents::stop()
     loading.set (false);
 }
 
-const std::vector<RecordingEntry>& ZelkCorvaneContents::getEntriesLocked()
+const std::vector<RecordingEntry>& ZelkCorvaneContents::getEntries() const
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    JUCE_ASSERT_MESSAGE_THREAD
     return entries;
 }
 
@@ -79,10 +79,7 @@ void ZelkCorvaneContents::folderChanged (juce::String newFolder)
 
     stop();
 
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        entries.clear();
-    }
+    entries.clear();
 
     awaitingResult = true;
     itemsChanged.emit (-1);
@@ -193,10 +190,7 @@ void ZelkCorvaneContents::scanFinished (int scanGeneration, std::vector<Recordin
     if (scanGeneration != generation)
         return;
 
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        entries = std::move (found);
-    }
+    entries = std::move (found);
 
     awaitingResult = false;
 

@@ -32,8 +32,9 @@ public:
     /** Asks a running scan to end and waits up to 500 ms for it; its result is never shown. */
     void stop();
 
-    /** The recordings of the last scan (message thread; the list changes only there). */
-    const std::vector<RecordingEntry>& getEntriesLocked();
+    /** The recordings of the last scan. Message thread only: the list changes only there, so the
+        reference holds until the message thread next changes the folder or ends a scan. */
+    const std::vector<RecordingEntry>& getEntries() const;
 
     /** The entry at `selectedIndex`, or an empty entry when the index names none. */
     const RecordingEntry& getSelectedRecording() const;
@@ -67,10 +68,10 @@ private:
     const juce::String wildcard{"*.UGG"};
 
     std::mutex lock;
-    std::vector<RecordingEntry> entries; // written on the message thread only, under the lock
-    ScanRequest request;                 // what the thread scans; under the lock
+    ScanRequest request; // what the thread scans; under the lock
 
     // Message thread only.
+    std::vector<RecordingEntry> entries;
     int generation = 0;
     ScanRequest pendingScan;
     bool restartPending = false;

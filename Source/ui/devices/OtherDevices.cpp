@@ -4,6 +4,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 #include "ui/widgets/ReadOnlyText.h"
 
 OtherDevices::OtherDevices (ZelkCorvaneSession& deviceSession, Property<int>& selected)
@@ -37,7 +38,7 @@ void OtherDevices::mouseDown (const juce::MouseEvent&)
 
 void OtherDevices::lookAndFeelChanged()
 {
-    chevron = juce::Drawable::createFromImageData (UiResources::chevron_svg, UiResources::chevron_svgSize);
+    chevron = loadDrawable (UiResources::chevron_svg, UiResources::chevron_svgSize);
     chevron->replaceColour (juce::Colour (0xff000000), getColour (5));
     setReadOnlyTextColour (sentence, getColour (5));
     repaint();

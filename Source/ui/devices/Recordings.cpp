@@ -3,17 +3,12 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "audio/library/ZelkCorvaneContents.h"
+#include "ui/widgets/ReadOnlyText.h"
 #include "ui/widgets/TimeTexts.h"
 
 namespace
 {
 const juce::Colour transparent (0x00000000);
-
-void setUpLabel (juce::Label& label, int style, float size, juce::Justification justification)
-{
-    label.setFont (makeFont (style, size));
-    label.setJustificationType (justification);
-}
 } // namespace
 
 Recordings::Recordings (ZelkCorvaneContents& scanner) : contents (scanner)
@@ -48,7 +43,7 @@ void Recordings::rebuild()
 {
     clear();
     const auto selectedIndex = contents.selectedIndex.get();
-    const auto& entries = contents.getEntriesLocked();
+    const auto& entries = contents.getEntries();
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -127,22 +122,27 @@ void Recordings::resized()
 
 Recordings::Item::Item (float durationSeconds, const juce::int64& fileTimeMs, bool isUncompressed)
 {
-    setUpLabel (nameLabel, FontStyle::bold, 14.0f, juce::Justification::centredLeft);
+    setUpLabel (nameLabel, {}, FontStyle::bold, 14.0f, juce::Justification::centredLeft);
     nameLabel.setColour (juce::Label::outlineColourId, transparent);
     addAndMakeVisible (nameLabel);
 
-    tagLabel.setText (juce::translate ("Uncompressed"), juce::dontSendNotification);
-    setUpLabel (tagLabel, FontStyle::regular, 12.0f, juce::Justification::left);
+    setUpLabel (tagLabel, juce::translate ("Uncompressed"), FontStyle::regular, 12.0f, juce::Justification::left);
     tagLabel.setColour (juce::Label::outlineColourId, transparent);
     addChildComponent (tagLabel);
     tagLabel.setVisible (isUncompressed);
 
-    setUpLabel (dateLabel, FontStyle::regular, 14.0f, juce::Justification::centredLeft);
-    dateLabel.setText (makeDateText (fileTimeMs, juce::Time::currentTimeMillis()), juce::dontSendNotification);
+    setUpLabel (dateLabel,
+                makeDateText (fileTimeMs, juce::Time::currentTimeMillis()),
+                FontStyle::regular,
+                14.0f,
+                juce::Justification::centredLeft);
     addAndMakeVisible (dateLabel);
 
-    setUpLabel (durationLabel, FontStyle::regular, 14.0f, juce::Justification::centredRight);
-    durationLabel.setText (formatTime (durationSeconds, false, false), juce::dontSendNotification);
+    setUpLabel (durationLabel,
+                formatTime (durationSeconds, false, false),
+                FontStyle::regular,
+                14.0f,
+                juce::Justification::centredRight);
     addAndMakeVisible (durationLabel);
 
     nameConnection = name.changed.connectScoped ([this] (const juce::String& text)

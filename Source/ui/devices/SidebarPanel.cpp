@@ -17,7 +17,6 @@ SidebarPanel::SidebarPanel (ZelkCorvaneSession& deviceSession,
     addChildComponent (hint);
 
     viewport.setViewedComponent (&deviceList, false);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, getColour (2));
     addAndMakeVisible (viewport);
     addChildComponent (recordings);
     addChildComponent (otherDevices);
@@ -27,7 +26,7 @@ SidebarPanel::SidebarPanel (ZelkCorvaneSession& deviceSession,
     devicesConnection = session.devicesChanged.connectScoped ([this] (bool) { updateHint(); });
 
     onSelectedDeviceChanged (selectedDeviceId.get());
-    setReadOnlyTextColour (hint, getColour (0));
+    lookAndFeelChanged();
 }
 
 SidebarPanel::~SidebarPanel()
@@ -93,6 +92,7 @@ void SidebarPanel::updateHint()
 
 void SidebarPanel::lookAndFeelChanged()
 {
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, getColour (2));
     setReadOnlyTextColour (hint, getColour (0));
 }
 
@@ -124,7 +124,7 @@ void SidebarPanel::resized()
 
     if (hint.isVisible())
     {
-        const auto rows = juce::jmin (r, rowHeight);
+        const auto rows = juce::jmin (r, footerHeight);
         hint.setBounds (25, top, juce::jmax (0, w - 50), juce::jmax (0, rows));
         top += rows;
         r -= rows;
@@ -132,7 +132,7 @@ void SidebarPanel::resized()
 
     if (otherDevices.isVisible())
     {
-        const auto rows = juce::jmin (r, rowHeight);
+        const auto rows = juce::jmin (r, footerHeight);
         otherDevices.setBounds (0, top + r - rows, w, rows);
         r -= rows;
     }

@@ -23,8 +23,8 @@ class SidebarPanel : public juce::Component
 {
 public:
     static constexpr int width = 276;
-    /** The height of the hint and of the bottom row, at most. */
-    static constexpr int rowHeight = 80;
+    /** The height of the footer (the row of the other units) and of the hint, at most. */
+    static constexpr int footerHeight = 80;
 
     SidebarPanel (ZelkCorvaneSession& session,
                   ZelkCorvaneContents& contents,

@@ -4,6 +4,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "ui/main/MainComponent.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
@@ -11,11 +12,6 @@ const juce::String productName ("Veltra II");
 
 const juce::Colour black (0xff000000), white (0xffffffff);
 const juce::Colour gear (0xffaf9862), gearOver (0xffbca97c), gearDown (0xff9f8a59);
-
-std::unique_ptr<juce::Drawable> loadDrawable (const char* svg, int size)
-{
-    return juce::Drawable::createFromImageData (svg, (size_t) size);
-}
 
 std::unique_ptr<juce::Drawable> loadPicture (Vel2::DeviceKind kind)
 {
@@ -280,8 +276,10 @@ juce::Rectangle<float> ZelkCorvaneDevice::BatteryIndicator::getFillArea (int lev
     if (levelPercent == 0)
         return {};
 
+    // A unit may report more than 100: the fill never goes past a full battery's.
+    const auto percent = juce::jmin (levelPercent, 100);
     const auto fw = juce::jmax (0, width - 4), fh = juce::jmax (0, height - 4);
-    return {2.0f, 2.0f, (float) levelPercent / 100.0f * (float) (fw - juce::jmin (fw, 2)), (float) fh};
+    return {2.0f, 2.0f, (float) percent / 100.0f * (float) (fw - juce::jmin (fw, 2)), (float) fh};
 }
 
 void ZelkCorvaneDevice::BatteryIndicator::paint (juce::Graphics& g)

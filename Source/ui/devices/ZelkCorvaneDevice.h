@@ -39,7 +39,7 @@ public:
         explicit BatteryIndicator (Property<juce::uint8>& batteryLevel);
         ~BatteryIndicator() override;
 
-        /** The rectangle that the fill covers at this level and size; empty at level 0. */
+        /** The rectangle that the fill covers at this level (taken as at most 100) and size; empty at level 0. */
         static juce::Rectangle<float> getFillArea (int level, int width, int height);
 
         void paint (juce::Graphics& g) override;

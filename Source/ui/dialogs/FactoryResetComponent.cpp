@@ -6,6 +6,7 @@
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2FactoryResetter.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ bool isEndState (State s)
 /** The unplug or connect picture, its white ink darkened in the light appearance. */
 std::unique_ptr<juce::Drawable> loadGuidePicture (const char* svg, int size)
 {
-    auto drawable = juce::Drawable::createFromImageData (svg, (size_t) size);
+    auto drawable = loadDrawable (svg, size);
 
     if (drawable != nullptr && !darkAppearance)
         drawable->replaceColour (inkWhite, getColour (15).darker (0.4f));
@@ -212,8 +213,7 @@ void FactoryResetComponent::onStateChanged (State s)
     if (!isEndState (s))
         fillUnitLabels();
 
-    if (auto statePicture = getStatePicture (s))
-        picture = std::move (statePicture);
+    updatePicture();
 
     if (s == State::Complete)
         readmitTarget();
@@ -244,7 +244,7 @@ void FactoryResetComponent::fillUnitLabels()
     const auto info = hid.getDeviceInfo (shownId);
 
     nameLabel.setText (info ? info->productName : juce::String(), juce::dontSendNotification);
-    versionLabel.setText (info ? formatVersion (info->version) : juce::String(), juce::dontSendNotification);
+    versionLabel.setText (info ? versionLabelText (info->version) : juce::String(), juce::dontSendNotification);
 }
 
 void FactoryResetComponent::readmitTarget()
@@ -335,8 +335,15 @@ void FactoryResetComponent::lookAndFeelChanged()
     colourButton (resetButton, getColour (28));
     colourConfirmingButton (doneButton, getColour (32));
     colourConfirmingButton (confirmButton, getColour (19));
-    picture = getStatePicture (state.get());
+    updatePicture();
     repaint();
+}
+
+void FactoryResetComponent::updatePicture()
+{
+    // The pages of a running or ended job have no picture of their own and keep the unit's.
+    if (auto statePicture = getStatePicture (state.get()))
+        picture = std::move (statePicture);
 }
 
 void FactoryResetComponent::paint (juce::Graphics& g)

@@ -80,6 +80,7 @@ private:
     void startReset();
     void setButtons (State s);
     void fillUnitLabels();
+    void updatePicture();
     void readmitTarget();
     bool ownsJob() const { return targetId != -1; }
 

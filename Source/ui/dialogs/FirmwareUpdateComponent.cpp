@@ -8,6 +8,7 @@
 #include "device/VEL2FirmwareUpdater.h"
 #include "device/Vel2FactoryResetter.h"
 #include "device/ZelkCorvaneSession.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <algorithm>
 
@@ -22,8 +23,7 @@ juce::Image renderGroupPicture()
     juce::Image image (juce::Image::ARGB, groupPictureSize, groupPictureSize, true);
     juce::Graphics g (image);
 
-    if (auto drawable =
-            juce::Drawable::createFromImageData (UiResources::units_group_svg, UiResources::units_group_svgSize))
+    if (auto drawable = loadDrawable (UiResources::units_group_svg, UiResources::units_group_svgSize))
         drawable->drawWithin (g,
                               {0.0f, 0.0f, (float) groupPictureSize, (float) groupPictureSize},
                               juce::RectanglePlacement::centred,
@@ -109,7 +109,7 @@ void FirmwareUpdateComponent::refresh()
         if (available || mustUpdate)
         {
             nameText = info->productName;
-            versionText = formatVersion (info->version);
+            versionText = versionLabelText (info->version);
             required = required || mustUpdate;
             jobs.push_back ({id, firmwareUpdate});
         }
@@ -292,7 +292,7 @@ void FirmwareUpdateComponent::showResult (bool failed, int lastDeviceId)
     updateButton.setEnabled (true);
 
     if (const auto info = hid.getDeviceInfo (lastDeviceId))
-        versionLabel.setText (formatVersion (info->version), juce::dontSendNotification);
+        versionLabel.setText (versionLabelText (info->version), juce::dontSendNotification);
 
     if (hasResetJob() && session.suspended.get())
         session.suspended.set (false);

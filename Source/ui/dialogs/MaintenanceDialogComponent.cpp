@@ -4,28 +4,29 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "device/KnownDevice.h"
+#include "ui/settings/VersionText.h"
+#include "ui/widgets/EmbeddedDrawable.h"
+#include "ui/widgets/ReadOnlyText.h"
 
 namespace
 {
 const juce::Colour transparent (0x00000000), white (0xffffffff);
 const juce::Colour barBackground (0xffffffff), barForeground (0xff65c979);
 constexpr int buttonHeight = 21;
-
-void setUpLabel (juce::Label& label, int fontStyle, float size, juce::Justification justification, const char* id)
-{
-    label.setFont (makeFont (fontStyle, size));
-    label.setJustificationType (justification);
-    label.setComponentID (id);
-}
 } // namespace
 
 MaintenanceDialogComponent::MaintenanceDialogComponent()
 {
-    setUpLabel (title, FontStyle::bold, 14.0f, juce::Justification::centredLeft, "title");
-    setUpLabel (nameLabel, FontStyle::regular, 14.0f, juce::Justification::centred, "name");
-    setUpLabel (versionLabel, FontStyle::regular, 13.0f, juce::Justification::centred, "version");
-    setUpLabel (progressTitle, FontStyle::bold, 14.0f, juce::Justification::centred, "progressTitle");
-    setUpLabel (progressMessage, FontStyle::regular, 14.0f, juce::Justification::centred, "progressMessage");
+    setUpLabel (title, {}, FontStyle::bold, 14.0f, juce::Justification::centredLeft);
+    setUpLabel (nameLabel, {}, FontStyle::regular, 14.0f, juce::Justification::centred);
+    setUpLabel (versionLabel, {}, FontStyle::regular, 13.0f, juce::Justification::centred);
+    setUpLabel (progressTitle, {}, FontStyle::bold, 14.0f, juce::Justification::centred);
+    setUpLabel (progressMessage, {}, FontStyle::regular, 14.0f, juce::Justification::centred);
+    title.setComponentID ("title");
+    nameLabel.setComponentID ("name");
+    versionLabel.setComponentID ("version");
+    progressTitle.setComponentID ("progressTitle");
+    progressMessage.setComponentID ("progressMessage");
     nameLabel.setInterceptsMouseClicks (false, false);
 
     message.setComponentID ("message");
@@ -73,18 +74,17 @@ MaintenanceDialogComponent::~MaintenanceDialogComponent() = default;
 std::unique_ptr<juce::Drawable> MaintenanceDialogComponent::createUnitPicture (int productId)
 {
     if (productId == receiverProductId)
-        return juce::Drawable::createFromImageData (UiResources::receiver_svg, UiResources::receiver_svgSize);
+        return loadDrawable (UiResources::receiver_svg, UiResources::receiver_svgSize);
 
     if (productId == transmitterProductId)
-        return juce::Drawable::createFromImageData (UiResources::transmitter_svg, UiResources::transmitter_svgSize);
+        return loadDrawable (UiResources::transmitter_svg, UiResources::transmitter_svgSize);
 
     return nullptr;
 }
 
-juce::String MaintenanceDialogComponent::formatVersion (const FirmwareVersion& version)
+juce::String MaintenanceDialogComponent::versionLabelText (const FirmwareVersion& version)
 {
-    return juce::translate ("VERSION") + " " +
-           juce::String::formatted ("%d.%d.%d", version.versionMajor, version.versionMinor, version.versionPatch);
+    return juce::translate ("VERSION") + " " + versionText (version);
 }
 
 void MaintenanceDialogComponent::addButton (juce::TextButton& button, const char* textKey, const char* componentId)

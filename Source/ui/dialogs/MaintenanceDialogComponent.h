@@ -26,8 +26,8 @@ public:
     /** The receiver picture for product 0x1F, the transmitter picture for 0x1E, else null. */
     static std::unique_ptr<juce::Drawable> createUnitPicture (int productId);
 
-    /** The translated "VERSION", a blank and the version as major.minor.patch. */
-    static juce::String formatVersion (const FirmwareVersion& version);
+    /** What the version label shows: the translated "VERSION", a blank and the versionText of the version. */
+    static juce::String versionLabelText (const FirmwareVersion& version);
 
     void resized() override;
 

@@ -8,6 +8,7 @@
 #include "ui/dialogs/FactoryResetWindow.h"
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/settings/RightPanel.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include <algorithm>
 
@@ -19,11 +20,6 @@ constexpr int sidebarWidth = 276, shadowWidth = 6;
 const juce::Colour busyShade (0x99000000);
 const juce::Colour barBackground (0xffffffff), barForeground (0xff65c979), buttonText (0xffffffff);
 const juce::Colour cancelButton (0xffc82a1d);
-
-std::unique_ptr<juce::Drawable> loadPicture (const char* svg, int size)
-{
-    return juce::Drawable::createFromImageData (svg, (size_t) size);
-}
 
 /** The title and colours that every look of the progress window shares. */
 ProgressLookAndFeel makeProgressStyle (const char* title)
@@ -288,9 +284,9 @@ std::unique_ptr<juce::Drawable> MainComponent::createDeviceBadge (const DeviceSl
     switch (slot.type.get())
     {
         case Vel2::DeviceKind::Receiver:
-            return loadPicture (UiResources::badge_rx_svg, UiResources::badge_rx_svgSize);
+            return loadDrawable (UiResources::badge_rx_svg, UiResources::badge_rx_svgSize);
         case Vel2::DeviceKind::Transmitter:
-            return loadPicture (UiResources::badge_tx_svg, UiResources::badge_tx_svgSize);
+            return loadDrawable (UiResources::badge_tx_svg, UiResources::badge_tx_svgSize);
         case Vel2::DeviceKind::None:
             break;
     }
@@ -319,13 +315,14 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
     auto& player = *core.player;
 
-    if (core.contents->selectedIndex.get() != -1 && player.file.get().isNotEmpty() && !busy.get())
-    {
-        if (player.isRunning())
-            player.pause();
-        else
-            player.play();
-    }
+    // Left to the framework when there is nothing to play.
+    if (core.contents->selectedIndex.get() == -1 || player.file.get().isEmpty() || busy.get())
+        return false;
+
+    if (player.isRunning())
+        player.pause();
+    else
+        player.play();
 
     return true;
 }
@@ -350,7 +347,7 @@ void MainComponent::Shadow::paint (juce::Graphics& g)
 }
 
 MainComponent::NoDevicesOverlay::NoDevicesOverlay()
-    : picture (loadPicture (UiResources::no_device_svg, UiResources::no_device_svgSize))
+    : picture (loadDrawable (UiResources::no_device_svg, UiResources::no_device_svgSize))
 {
     picture->replaceColour (juce::Colour (0xff000000), juce::Colour (0xffeaeaea));
     setOpaque (true);

@@ -125,7 +125,7 @@ void MessagesOverlay::updateMessage()
         }
         else
         {
-            text = contents.getEntriesLocked().empty() ? "No recordings available" : "Click a recording to get started";
+            text = contents.getEntries().empty() ? "No recordings available" : "Click a recording to get started";
         }
     }
 

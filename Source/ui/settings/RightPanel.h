@@ -3,6 +3,7 @@
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
 #include "device/Signal.h"
+#include "ui/waveform/JumpTarget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,6 @@ class ZelkCorvaneSession;
 class RightPanel : public juce::Component
 {
 public:
-    /** A jump target that names no position. */
-    static constexpr std::uint64_t noTarget = ~(std::uint64_t) 0;
     static constexpr int transportHeight = 80;
 
     RightPanel (ZelkCorvaneSession& session,
@@ -45,10 +44,10 @@ public:
                 Signal<bool>& showFirmwareUpdate);
     ~RightPanel() override;
 
-    /** Output-sample position of the first marker after the play position, or the end; noTarget for none. */
-    Property<std::uint64_t> nextJumpTarget{noTarget};
-    /** Output-sample position of the last marker before the play position, or the start; noTarget for none. */
-    Property<std::uint64_t> previousJumpTarget{noTarget};
+    /** Output-sample position of the first marker after the play position, or the end; noJumpTarget for none. */
+    Property<std::uint64_t> nextJumpTarget{noJumpTarget};
+    /** Output-sample position of the last marker before the play position, or the start; noJumpTarget for none. */
+    Property<std::uint64_t> previousJumpTarget{noJumpTarget};
 
     SettingsPage& getSettingsPage() { return *settingsPage; }
     WaveformPanel& getWaveformView() { return *waveformView; }

@@ -6,6 +6,7 @@
 #include "device/ZelkCorvaneSession.h"
 #include "ui/main/MainComponent.h"
 #include "ui/settings/VersionText.h"
+#include "ui/widgets/ReadOnlyText.h"
 
 #include <cmath>
 
@@ -16,23 +17,11 @@ constexpr int headingTop = 31, badgeGap = 25, badgeWidth = 20, badgeHeight = 30;
 constexpr int headingWidth = 192, valueLeft = 205, lineHeight = 19;
 constexpr int firmwareHeight = 64, hardwareHeight = 45, gap = 7, viewportTop = 90;
 
-juce::String toText (const FirmwareVersion& version)
-{
-    return versionText (version.versionMajor, version.versionMinor, version.versionPatch);
-}
-
 /** Both products carry the same packaged firmware: the transmitter's stands for both. */
 const FirmwareVersion& getPackagedVersion()
 {
     static const auto packaged = getPackagedFirmwareVersion (makerVendorId, transmitterProductId);
     return packaged;
-}
-
-void setUpLabel (juce::Label& label, const juce::String& text, int style, juce::Justification justification)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (style, 14.0f));
-    label.setJustificationType (justification);
 }
 } // namespace
 
@@ -42,15 +31,16 @@ SettingsPage::SettingsPage (ZelkCorvaneSession& deviceSession,
     : session (deviceSession), firmwareUpdateRequest (updateRequest),
       settings (std::make_unique<Vel2Settings> (deviceSession, formatter))
 {
-    setUpLabel (firmwareHeading, juce::translate ("Firmware"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (versionLine, {}, FontStyle::regular, juce::Justification::left);
+    setUpLabel (firmwareHeading, juce::translate ("Firmware"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (versionLine, {}, FontStyle::regular, 14.0f, juce::Justification::left);
     setUpLabel (upToDate,
                 juce::translate ("Your Zelk Veltra II is up-to-date."),
                 FontStyle::regular,
+                14.0f,
                 juce::Justification::left);
-    setUpLabel (updateNotice, {}, FontStyle::regular, juce::Justification::centredLeft);
-    setUpLabel (hardwareHeading, juce::translate ("Hardware"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (serialLine, {}, FontStyle::regular, juce::Justification::left);
+    setUpLabel (updateNotice, {}, FontStyle::regular, 14.0f, juce::Justification::centredLeft);
+    setUpLabel (hardwareHeading, juce::translate ("Hardware"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (serialLine, {}, FontStyle::regular, 14.0f, juce::Justification::left);
     updateNotice.addMouseListener (this, false);
 
     for (auto* child : std::initializer_list<juce::Component*>{&background,
@@ -95,8 +85,9 @@ void SettingsPage::show (int id)
     makeBadge();
 
     const auto& packaged = getPackagedVersion();
-    versionLine.setText (juce::translate ("Version") + " " + toText (slot.version), juce::dontSendNotification);
-    updateNotice.setText (juce::translate ("Update available") + " " + toText (packaged), juce::dontSendNotification);
+    versionLine.setText (juce::translate ("Version") + " " + versionText (slot.version), juce::dontSendNotification);
+    updateNotice.setText (juce::translate ("Update available") + " " + versionText (packaged),
+                          juce::dontSendNotification);
     upToDate.setVisible (slot.version >= packaged);
     updateNotice.setVisible (slot.version < packaged);
     serialLine.setText ("UID: " + slot.serialNumber, juce::dontSendNotification);
@@ -130,7 +121,8 @@ void SettingsPage::makeBadge()
 
 void SettingsPage::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.originalComponent == &updateNotice)
+    // Only a click: a drag that started on the line and ends anywhere opens nothing.
+    if (e.originalComponent == &updateNotice && e.mouseWasClicked())
         firmwareUpdateRequest.emit (true);
 }
 

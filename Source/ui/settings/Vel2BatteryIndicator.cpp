@@ -16,7 +16,8 @@ Vel2Settings::Vel2BatteryIndicator::~Vel2BatteryIndicator() = default;
 
 float Vel2Settings::Vel2BatteryIndicator::getLevelWidth (juce::uint8 percent)
 {
-    return (float) (percent * 24) / 100.0f;
+    // A unit may report more than 100: the bar never goes past a full battery's.
+    return (float) (juce::jmin ((int) percent, 100) * 24) / 100.0f;
 }
 
 void Vel2Settings::Vel2BatteryIndicator::paint (juce::Graphics& g)

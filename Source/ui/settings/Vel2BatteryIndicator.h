@@ -13,7 +13,7 @@ public:
     /** The charge in percent; a change repaints. */
     Property<juce::uint8> battery{0};
 
-    /** Width of the level bar at this charge: 24 pixels when full. */
+    /** Width of the level bar at this charge: 24 pixels when full, and for any charge above 100. */
     static float getLevelWidth (juce::uint8 percent);
 
     void paint (juce::Graphics& g) override;

@@ -4,6 +4,7 @@
 #include "app/Fonts.h"
 #include "app/Palette.h"
 #include "ui/widgets/EmbeddedDrawable.h"
+#include "ui/widgets/ReadOnlyText.h"
 #include "ui/widgets/RecolouredImages.h"
 
 #include <cmath>
@@ -11,22 +12,20 @@
 namespace
 {
 constexpr int lowest = (int) Vel2::OutputFineGain::Lowest, highest = (int) Vel2::OutputFineGain::Highest;
-
-void setUpLabel (juce::Label& label, const juce::String& text, float size, juce::Justification justification)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (FontStyle::regular, size));
-    label.setJustificationType (justification);
-    label.setBorderSize ({});
-    label.setInterceptsMouseClicks (false, false);
-}
 } // namespace
 
 Vel2Settings::Vel2FineGainButton::Vel2FineGainButton()
 {
-    setUpLabel (valueLabel, {}, 20.0f, juce::Justification::centred);
-    setUpLabel (minusSign, "-", 20.0f, juce::Justification::centredRight);
-    setUpLabel (unitLabel, "dB", 10.0f, juce::Justification::centred);
+    setUpLabel (valueLabel, {}, FontStyle::regular, 20.0f, juce::Justification::centred);
+    setUpLabel (minusSign, "-", FontStyle::regular, 20.0f, juce::Justification::centredRight);
+    setUpLabel (unitLabel, "dB", FontStyle::regular, 10.0f, juce::Justification::centred);
+
+    // The labels only show: the whole button takes the clicks.
+    for (auto* label : {&valueLabel, &minusSign, &unitLabel})
+    {
+        label->setBorderSize ({});
+        label->setInterceptsMouseClicks (false, false);
+    }
 
     for (auto* button : {&minusButton, &plusButton})
     {
@@ -105,7 +104,8 @@ void Vel2Settings::Vel2FineGainButton::resized()
     const auto textWidth = (int) std::ceil (valueLabel.getFont().getStringWidthFloat (valueLabel.getText()));
 
     valueLabel.setBounds (0, 12, w, 18);
-    minusSign.setBounds (0, 12, (w - textWidth) / 2 + 5, 18);
+    // The labels have no border, so the sign's right-aligned glyph ends where the centred number starts.
+    minusSign.setBounds (0, 12, (w - textWidth) / 2, 18);
     unitLabel.setBounds (0, 32, w, 12);
 
     const auto inner = getLocalBounds().reduced (3);

@@ -9,6 +9,7 @@
 #include "ui/settings/Vel2SettingsButton.h"
 #include "ui/settings/Vel2Storage.h"
 #include "ui/widgets/EmbeddedDrawable.h"
+#include "ui/widgets/ReadOnlyText.h"
 #include "ui/widgets/RecolouredImages.h"
 #include "ui/widgets/TimeTexts.h"
 
@@ -41,6 +42,9 @@ constexpr int controlSize = 56, controlPitch = 78, controlTop = 19, captionTop =
 constexpr int headerHeight = 112, gap = 7, batteryHeight = 41, storageHeight = 137, clockHeight = 64;
 constexpr int headingWidth = 192, valueLeft = 205, clockButtonSize = 28, clockButtonInset = 71;
 
+// A unit whose clock was never set counts up from 0: any reading within 1970 on its own clock.
+constexpr juce::uint32 unsetClockEnd = 365u * 24u * 3600u;
+
 const juce::Colour noColour (0x00000000);
 const juce::Colour iconGrey (0xff848484), outputGrey (0xff767676), ink (0xff000000);
 const juce::Colour markerGreen (0xff498f37);
@@ -51,13 +55,6 @@ void setIcons (juce::DrawableButton& button,
                std::unique_ptr<juce::Drawable> onIcon = nullptr)
 {
     setRecolouredImages (button, std::move (normalIcon), std::move (onIcon), noColour, noColour, noColour);
-}
-
-void setUpLabel (juce::Label& label, const juce::String& text, int style, juce::Justification justification)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (makeFont (style, 14.0f));
-    label.setJustificationType (justification);
 }
 
 template <typename Value>
@@ -121,10 +118,10 @@ Vel2Settings::Vel2Settings (ZelkCorvaneSession& deviceSession, Vel2DiskFormatter
             buttons[row]->addListener (this);
     }
 
-    setUpLabel (batteryLabel, juce::translate ("Battery"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (clockLabel, juce::translate ("CLOCK"), FontStyle::bold, juce::Justification::right);
-    setUpLabel (deviceTimeLabel, juce::translate ("DEVICE_TIME"), FontStyle::regular, juce::Justification::left);
-    setUpLabel (clockValue, {}, FontStyle::regular, juce::Justification::left);
+    setUpLabel (batteryLabel, juce::translate ("Battery"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (clockLabel, juce::translate ("CLOCK"), FontStyle::bold, 14.0f, juce::Justification::right);
+    setUpLabel (deviceTimeLabel, juce::translate ("DEVICE_TIME"), FontStyle::regular, 14.0f, juce::Justification::left);
+    setUpLabel (clockValue, {}, FontStyle::regular, 14.0f, juce::Justification::left);
     setClockButton->addListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*>{
@@ -438,8 +435,13 @@ void Vel2Settings::showButtonMode()
 
 void Vel2Settings::showClock()
 {
-    const auto utcSeconds = ZelkCorvaneSession::toUtcSeconds (slot->clock.get(), std::time (nullptr));
-    clockValue.setText (formatDateTime (juce::Time (utcSeconds * 1000), true, true), juce::dontSendNotification);
+    // An unset clock shows no date, as a recording without a creation time does: from its first
+    // reading of 0 on and in every time zone, never a 1970 date.
+    const auto localSeconds = slot->clock.get();
+    const auto utcSeconds = ZelkCorvaneSession::toUtcSeconds (localSeconds, std::time (nullptr));
+    clockValue.setText (localSeconds < unsetClockEnd ? juce::String()
+                                                     : formatDateTime (juce::Time (utcSeconds * 1000), true, true),
+                        juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -67,10 +67,10 @@ void WaveformPanel::Markers::updateTargets()
     }
 
     if (previous == 0 && p == 0)
-        previous = noTarget;
+        previous = noJumpTarget;
 
     if (next == p && p == n)
-        next = noTarget;
+        next = noJumpTarget;
 
     previousTarget.set (previous);
     nextTarget.set (next);

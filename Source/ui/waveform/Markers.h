@@ -1,13 +1,14 @@
 #pragma once
 
 #include "audio/library/MarkerList.h"
+#include "ui/waveform/JumpTarget.h"
 #include "ui/waveform/WaveformPanel.h"
 
 /**
     The marker strip over the bars: a flag and a line for each of the recording's markers, read
     from its peaks-and-markers file. It also keeps the transport's jump targets current: the
     nearest marker before and after the play position (the start and the end of the recording
-    when there is none; -1 at the very start and at the very end, where there is nowhere to go).
+    when there is none; noJumpTarget at the very start and at the very end, where there is nowhere to go).
 */
 class WaveformPanel::Markers : public juce::Component
 {
@@ -21,9 +22,6 @@ public:
     /** The play position in output samples. */
     Property<std::uint64_t> position{0};
     Property<double> pixelsPerMs{0.0};
-
-    /** No target: the transport's jump button is off. */
-    static constexpr std::uint64_t noTarget = ~std::uint64_t{0};
 
     /** The markers in output samples, ascending. */
     const MarkerList& getMarkers() const { return markers; }

@@ -2,6 +2,7 @@
 
 #include "UiResources.h"
 #include "audio/playback/FilePlayer.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
@@ -10,7 +11,7 @@ const juce::Colour handleInk (0xff000000);
 /** A handle's two images: grey while resting, blue while held. */
 void setHandleImages (juce::DrawableButton& handle, const char* svg, int svgSize)
 {
-    auto normal = juce::Drawable::createFromImageData (svg, (size_t) svgSize);
+    auto normal = loadDrawable (svg, svgSize);
     auto held = normal->createCopy();
     normal->replaceColour (handleInk, juce::Colour (0xffcfcfcf));
     held->replaceColour (handleInk, juce::Colour (0xff82baee).withAlpha (0.9f));

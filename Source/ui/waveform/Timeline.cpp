@@ -54,6 +54,10 @@ void WaveformPanel::Timeline::paint (juce::Graphics& g)
         g.setFont (elapsedFont);
         g.drawText (formatTime (sec, false, false), labelX, 1, labelWidth, 27, juce::Justification::bottomLeft, true);
 
+        // A recording whose drive keeps no creation time (0) has no time of day to show.
+        if (startTime.get() == 0)
+            continue;
+
         const juce::Time moment (startTime.get() + (juce::int64) (sec * 1000.0f));
         g.setFont (clockFont);
         g.drawText (moment.toString (false, true, true, true),

@@ -3,18 +3,14 @@
 #include "UiResources.h"
 #include "app/Palette.h"
 #include "audio/playback/FilePlayer.h"
+#include "ui/waveform/JumpTarget.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
 const juce::Colour ink (0xfff9f9f9);
 const juce::Colour inkDown (0xffcfcfcf);
 const juce::Colour inkDisabled (0x7ff9f9f9);
-constexpr std::uint64_t noTarget = ~std::uint64_t{0};
-
-std::unique_ptr<juce::Drawable> load (const char* data, int size)
-{
-    return juce::Drawable::createFromImageData (data, (size_t) size);
-}
 
 std::unique_ptr<juce::Drawable> recoloured (const juce::Drawable& image, juce::Colour to)
 {
@@ -26,7 +22,7 @@ std::unique_ptr<juce::Drawable> recoloured (const juce::Drawable& image, juce::C
 /** A jump button: white ink made light grey, darker while pressed, half transparent when off. */
 void setJumpImages (juce::DrawableButton& button, const char* data, int size)
 {
-    auto normal = load (data, size);
+    auto normal = loadDrawable (data, size);
     normal->replaceColour (juce::Colours::white, ink);
     const auto down = recoloured (*normal, inkDown);
     const auto disabled = recoloured (*normal, inkDisabled);
@@ -39,13 +35,13 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer,
                                 Property<std::uint64_t>& next,
                                 Property<std::uint64_t>& previous)
     : player (filePlayer), nextTarget (next), previousTarget (previous),
-      logo (load (UiResources::transport_logo_svg, UiResources::transport_logo_svgSize))
+      logo (loadDrawable (UiResources::transport_logo_svg, UiResources::transport_logo_svgSize))
 {
     setOpaque (true);
     logo->replaceColour (juce::Colour (0xff000000), ink);
 
-    const auto play = load (UiResources::transport_play_svg, UiResources::transport_play_svgSize);
-    const auto pause = load (UiResources::transport_pause_svg, UiResources::transport_pause_svgSize);
+    const auto play = loadDrawable (UiResources::transport_play_svg, UiResources::transport_play_svgSize);
+    const auto pause = loadDrawable (UiResources::transport_pause_svg, UiResources::transport_pause_svgSize);
     const auto playDown = recoloured (*play, inkDown);
     const auto pauseDown = recoloured (*pause, inkDown);
     playButton.setImages (
@@ -70,13 +66,13 @@ TransportPanel::TransportPanel (FilePlayer& filePlayer,
     playingConnection = player.playing.changed.connectScoped (
         [this] (bool playing) { playButton.setToggleState (playing, juce::dontSendNotification); });
     nextConnection =
-        nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noTarget); });
-    previousConnection =
-        previousTarget.changed.connectScoped ([this] (std::uint64_t t) { previousButton.setEnabled (t != noTarget); });
+        nextTarget.changed.connectScoped ([this] (std::uint64_t t) { nextButton.setEnabled (t != noJumpTarget); });
+    previousConnection = previousTarget.changed.connectScoped ([this] (std::uint64_t t)
+                                                               { previousButton.setEnabled (t != noJumpTarget); });
 
     onFileChanged (player.file.get());
-    nextButton.setEnabled (nextTarget.get() != noTarget);
-    previousButton.setEnabled (previousTarget.get() != noTarget);
+    nextButton.setEnabled (nextTarget.get() != noJumpTarget);
+    previousButton.setEnabled (previousTarget.get() != noJumpTarget);
 }
 
 TransportPanel::~TransportPanel()

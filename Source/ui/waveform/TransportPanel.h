@@ -9,7 +9,7 @@ class FilePlayer;
 /**
     The bar under the waveform: play/pause between the jumps to the previous and the next marker
     while a recording is loaded, the maker's mark otherwise. The jump targets belong to the right
-    panel and are kept current by the marker strip; -1 turns a jump off.
+    panel and are kept current by the marker strip; noJumpTarget turns a jump off.
 */
 class TransportPanel : public juce::Component, private juce::Button::Listener
 {

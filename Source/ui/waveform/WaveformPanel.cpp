@@ -13,6 +13,7 @@
 #include "ui/waveform/Selection.h"
 #include "ui/waveform/Timeline.h"
 #include "ui/waveform/WaveformThumbnail.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 #include "ui/widgets/TimeTexts.h"
 
 #include <cmath>
@@ -38,8 +39,7 @@ WaveformPanel::WaveformPanel (FilePlayer& filePlayer,
       ruler (std::make_unique<Timeline> (recordingStartMs)),
       markerStrip (std::make_unique<Markers> (filePlayer, formats, nextJumpTarget, previousJumpTarget)),
       selection (std::make_unique<Selection> (filePlayer)),
-      clockIcon (
-          juce::Drawable::createFromImageData (UiResources::waveform_clock_svg, UiResources::waveform_clock_svgSize)),
+      clockIcon (loadDrawable (UiResources::waveform_clock_svg, UiResources::waveform_clock_svgSize)),
       exportButton (std::make_unique<ExportButton> (juce::translate ("EXPORT"))),
       exportSelectionButton (std::make_unique<ExportButton> (juce::translate ("Export Selection"))),
       exportPopover (std::make_unique<ExportPopover> (audioExporter, filePlayer))
@@ -191,9 +191,11 @@ void WaveformPanel::updatePosition()
     const auto seconds = getPositionSeconds();
     positionLabel.setText (formatTime ((float) seconds, true, length >= 3600.0f), juce::dontSendNotification);
 
+    // A recording whose drive keeps no creation time (0) has no time of day to show.
     const auto start = recordingStartMs.get();
     const juce::Time moment (start - start % 1000 + (juce::int64) (seconds * 1000.0));
-    clockLabel.setText (moment.toString (false, true, true, false), juce::dontSendNotification);
+    clockLabel.setText (start == 0 ? juce::String() : moment.toString (false, true, true, false),
+                        juce::dontSendNotification);
 }
 
 void WaveformPanel::timerCallback()

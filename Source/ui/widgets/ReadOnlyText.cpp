@@ -25,3 +25,10 @@ void setReadOnlyTextColour (juce::TextEditor& editor, juce::Colour colour)
     editor.setColour (juce::TextEditor::highlightedTextColourId, colour);
     editor.applyColourToAllText (colour, true);
 }
+
+void setUpLabel (juce::Label& label, const juce::String& text, int style, float size, juce::Justification justification)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (makeFont (style, size));
+    label.setJustificationType (justification);
+}

@@ -11,3 +11,7 @@ void setUpReadOnlyText (juce::TextEditor& editor, juce::Justification justificat
 
 /** Gives the whole text of a read-only sentence this colour, selected or not. */
 void setReadOnlyTextColour (juce::TextEditor& editor, juce::Colour colour);
+
+/** Gives a label its text, a font of the style (see FontStyle) and size (see makeFont), and the justification. */
+void setUpLabel (
+    juce::Label& label, const juce::String& text, int style, float size, juce::Justification justification);

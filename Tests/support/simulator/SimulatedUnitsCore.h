@@ -77,7 +77,7 @@ struct SimulatedUnitsCore
         auto& contents = *getCore().contents;
         contents.folder.set (folder.getFullPathName());
         return MessagePump::runUntil (
-            [&] { return !contents.loading.get() && count == (int) contents.getEntriesLocked().size(); });
+            [&] { return !contents.loading.get() && count == (int) contents.getEntries().size(); });
     }
 
     SimulatedHidBackend* simulator = nullptr; // owned by the core's HidDevices
