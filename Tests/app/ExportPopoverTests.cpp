@@ -359,6 +359,61 @@ INSTANTIATE_TEST_SUITE_P (Appearances,
                           CaseName());
 
 // ---------------------------------------------------------------------------------------------
+// The recording going from under the bubble
+
+namespace
+{
+struct PlayerFileCase : NamedCase
+{
+    /** What the player's file becomes while the bubble shows, given the recording shown. */
+    std::function<void (Property<juce::String>& file, const juce::String& shown)> change;
+    bool bubbleStays;
+};
+
+class ExportPopoverPlayerFile : public ExportPopoverTest, public ::testing::WithParamInterface<PlayerFileCase>
+{
+};
+} // namespace
+
+TEST_P (ExportPopoverPlayerFile, TheBubbleGoesWhenThePlayersRecordingEmptiesOrChanges)
+{
+    const auto& c = GetParam();
+    const auto shown = playRecording();
+    popover->open (shown, {}, {}, {100, 100, 80, 30});
+    ASSERT_TRUE (isInBubble());
+
+    c.change (player.file, shown);
+    MessagePump::runFor (50);
+
+    EXPECT_EQ (isInBubble(), c.bubbleStays);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes,
+    ExportPopoverPlayerFile,
+    ::testing::Values (
+        // The unit was unplugged: the recordings list empties and the player's file with it.
+        PlayerFileCase{{"Emptied"}, [] (auto& file, auto&) { file.set ({}); }, false},
+        PlayerFileCase{{"AnotherRecording"}, [] (auto& file, auto& shown) { file.set (shown + ".other"); }, false},
+        PlayerFileCase{{"TheSameRecordingAgain"}, [] (auto& file, auto& shown) { file.forceSet (shown); }, true}),
+    CaseName());
+
+TEST_F (ExportPopoverTest, AFolderAnsweredAfterTheRecordingWentStartsNothing)
+{
+    popover->open (playRecording(), {}, {}, {100, 100, 80, 30});
+    popover->getExportButton().triggerClick();
+    ASSERT_TRUE (MessagePump::runUntil ([this] { return chooser->isAsking(); }));
+
+    player.file.set ({});
+    chooser->answer (makeOutputFolder());
+    MessagePump::runFor (50);
+
+    EXPECT_EQ (exporter.getState(), State::Idle);
+    EXPECT_TRUE (exporter.getOutputFiles().empty());
+    EXPECT_FALSE (isInBubble());
+}
+
+// ---------------------------------------------------------------------------------------------
 // Export
 
 TEST_F (ExportPopoverTest, ACancelledFolderChoiceStopsNothingStartsNothingAndKeepsThePopover)

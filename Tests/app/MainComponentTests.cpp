@@ -113,6 +113,56 @@ TEST_F (MainComponentTest, AnotherListChangeWithTheSameSingleUnitClosesItsSettin
     EXPECT_EQ (main->settingsDeviceId.get(), -1);
 }
 
+struct ChoiceCase : NamedCase
+{
+    std::vector<SimulatedUnit::Settings> units;
+    int chosen; // the unit pressed on
+    std::function<void (SimulatedUnitsCore&)> change;
+    int selected, settings; // units, -1 for none
+};
+
+class UsersChoice : public MainComponentTest, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P (UsersChoice, StaysWhileItsUnitIsInUse)
+{
+    const auto& c = GetParam();
+    start (c.units);
+    ASSERT_EQ (main->selectedDeviceId.get(), -1);
+    main->selectedDeviceId.set (idOf ((std::size_t) c.chosen)); // as a press on its tile
+
+    c.change (*simulated);
+
+    EXPECT_EQ (main->selectedDeviceId.get(), simulated->idOrNone (c.selected));
+    EXPECT_EQ (main->settingsDeviceId.get(), simulated->idOrNone (c.settings));
+}
+
+const auto txA = SimulatedUnit::transmitter ("1A2B3C4D"), txB = SimulatedUnit::transmitter ("2B3C4D5E");
+const auto rx = SimulatedUnit::receiver();
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    UsersChoice,
+    ::testing::Values (ChoiceCase{{"AnotherUnitComes"}, {txA, rx}, 0, [] (auto& s) { s.plugIn (txB); }, 0, -1},
+                       ChoiceCase{{"AnotherUnitGoes"}, {txA, txB, rx}, 0, [] (auto& s) { s.unplug (1); }, 0, -1},
+                       ChoiceCase{{"AnotherUnitGoesAndComesBack"},
+                                  {txA, txB, rx},
+                                  0,
+                                  [] (auto& s)
+                                  {
+                                      s.unplug (1);
+                                      s.plugIn (txB);
+                                  },
+                                  0,
+                                  -1},
+                       ChoiceCase{
+                           {"AChosenReceiverKeepsItsPage"}, {txA, rx}, 1, [] (auto& s) { s.plugIn (txB); }, 1, 1},
+                       ChoiceCase{{"TheLastOtherUnitGoes"}, {txA, rx}, 1, [] (auto& s) { s.unplug (0); }, 1, 1},
+                       // A chosen transmitter is away for its drive, which keeps its slot: a receiver shows going.
+                       ChoiceCase{{"TheChosenUnitGoes"}, {txA, txB, rx}, 2, [] (auto& s) { s.unplug (2); }, -1, -1}),
+    CaseName());
+
 // --- The selection rules ------------------------------------------------------------------------
 
 // With a transmitter (unit 0) and a receiver (unit 1) present; -1 is none.

@@ -7,6 +7,7 @@
 #include "support/fakes/FakeThemeProbe.h"
 #include "support/fakes/NullDeviceCore.h"
 #include "support/fixtures/TestWavFile.h"
+#include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,21 @@ protected:
     }
 
     ApplicationSettings& settings() { return *rig.test.settings; }
+
+    /** Starts an export, as far as the main component sees it: the progress window comes up. */
+    ProgressWindow& showProgress (ZelkCorvaneApplication::MainWindow& window)
+    {
+        auto& progress = dynamic_cast<MainComponent&> (*window.getContentComponent()).getProgressWindow();
+        rig.core->exporter->stateChanged.emit (AudioExporter::State::Preparing);
+        return progress;
+    }
+
+    /** The window that a press at the centre of `window` reaches. */
+    static juce::Component* getFrontWindowOver (juce::Component& window)
+    {
+        auto* hit = PeerInput::findComponentAt (window.getScreenBounds().getCentre());
+        return hit != nullptr ? hit->getTopLevelComponent() : nullptr;
+    }
 
     AppearanceGuard appearance;
     ZelkCorvaneLookAndFeel lookAndFeel;
@@ -125,6 +141,43 @@ TEST_F (MainWindowTest, TheMenuSitsInTheTitleBarAtEveryHeight)
 
     window->setTitleBarHeight (31);
     EXPECT_EQ (menu.getBounds(), juce::Rectangle<int> (10, 8, 20, 14));
+}
+
+TEST_F (MainWindowTest, TheProgressWindowStaysInFrontOfAPressOnTheTitleBar)
+{
+    auto window = makeWindow();
+    auto& progress = showProgress (*window);
+    ASSERT_TRUE (progress.isShowing());
+    ASSERT_EQ (getFrontWindowOver (progress), &progress);
+
+    // The only part of the darkened window that takes a press (to open the menu, say); it raises the window.
+    PeerInput input;
+    input.click (window->localPointToGlobal (juce::Point<int> (window->getWidth() / 3, 10)));
+
+    EXPECT_EQ (getFrontWindowOver (progress), &progress) << "its button can still be reached";
+    rig.core->exporter->finished.emit (AudioExporter::State::Cancelled);
+}
+
+TEST_F (MainWindowTest, APressOnTheDarkenedWindowBringsTheProgressWindowToTheFront)
+{
+    struct Raises : juce::ComponentListener
+    {
+        void componentBroughtToFront (juce::Component&) override { ++count; }
+        int count = 0;
+    } raises;
+
+    auto window = makeWindow();
+    auto& progress = showProgress (*window);
+    progress.addComponentListener (&raises);
+
+    // Beside the progress window, on the busy layer over the sidebar.
+    PeerInput input;
+    input.click (window->localPointToGlobal (juce::Point<int> (40, window->getHeight() - 40)));
+
+    EXPECT_EQ (raises.count, 1);
+    EXPECT_EQ (getFrontWindowOver (progress), &progress);
+    progress.removeComponentListener (&raises);
+    rig.core->exporter->finished.emit (AudioExporter::State::Cancelled);
 }
 
 namespace

@@ -32,7 +32,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
              "parameters": {"ledsBrightness": 254, "padOff": 1},
              "drive": [{"seconds": 2.5, "markers": [1, 2], "created": "2024-03-14T10:15:00Z"},
                        {"file": "REC00042.UGG", "seconds": 75, "compressed": false}],
-             "driveDelayMs": 1500, "unplugAt": 3000},
+             "driveDelayMs": 1500, "switchAwayMs": 2500, "unplugAt": 3000},
             {"kind": "rx", "serial": "5E6F7A8B", "parameters": {"outputGain": [1, 4]}, "plugAt": 1000}
         ],
         "actions": [
@@ -67,6 +67,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
     EXPECT_FALSE ((*tx.drive)[1].contents.compressed);
     EXPECT_EQ ((*tx.drive)[1].createdMs, 0);
     EXPECT_EQ (tx.driveDelayMs, 1500);
+    EXPECT_EQ (tx.switchAwayMs, 2500);
 
     const auto& rx = scenario.units[1];
     EXPECT_EQ (rx.kind, Vel2::DeviceKind::Receiver);
@@ -74,6 +75,7 @@ TEST (Scenario, ReadsUnitsDrivesAppearanceAndActionsInTheOrderOfTheirTimes)
     EXPECT_FALSE (rx.pluggedAtStart);
     EXPECT_FALSE (rx.drive.has_value());
     EXPECT_EQ (rx.driveDelayMs, 0);
+    EXPECT_EQ (rx.switchAwayMs, 0);
     EXPECT_EQ (rx.parameters, (std::vector<Scenario::Parameter>{{Vel2Rx::Param::outputGain, {1, 4}}}));
 
     // The units' plug times become actions among the others; at one time the file's order holds.

@@ -205,6 +205,7 @@ private:
                             "parameters",
                             "drive",
                             "driveDelayMs",
+                            "switchAwayMs",
                             "plugAt",
                             "unplugAt"},
                            where))
@@ -375,6 +376,7 @@ private:
         const auto& recordings = readList (object, "drive", where);
         unit.drive.emplace();
         readNumber (object, "driveDelayMs", unit.driveDelayMs, 0, maxTimeMs, where);
+        readNumber (object, "switchAwayMs", unit.switchAwayMs, 0, maxTimeMs, where);
 
         for (int i = 0; i < recordings.size(); ++i)
             unit.drive->push_back (

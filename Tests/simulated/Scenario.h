@@ -47,6 +47,8 @@ struct Scenario
         std::optional<std::vector<Recording>> drive;
         /** How long the drive takes to show up once the unit is asked for it. */
         int driveDelayMs = 0;
+        /** How long the unit is away from USB when it switches to showing its drive, as a real one re-enumerates. */
+        int switchAwayMs = 0;
         /** Unplugged at the start when a plug action for it comes later. */
         bool pluggedAtStart = true;
     };

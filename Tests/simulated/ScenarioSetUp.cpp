@@ -62,6 +62,7 @@ addUnits (const Scenario& scenario, SimulatedHidBackend& bus, FakeVolumeFinder& 
                     storage.volumes = &volumes;
                     storage.folder = getDriveFolder (drivesFolder, unit.serialNumber);
                     storage.driveDelayMs = unit.driveDelayMs;
+                    storage.leaveUsbForMs = unit.switchAwayMs;
                 });
 
         if (!unit.pluggedAtStart)

@@ -73,6 +73,8 @@ ExportPopover::ExportPopover (AudioExporter& audioExporter,
 
     sourceConnection =
         sourcePath.changed.connectScoped ([this] (const juce::String& path) { sourcePathChanged (path); });
+    playerFileConnection =
+        player->file.changed.connectScoped ([this] (const juce::String& path) { playerFileChanged (path); });
 
     lookAndFeelChanged();
     setSize (popoverWidth, popoverHeight);
@@ -113,6 +115,18 @@ void ExportPopover::setUpBox (juce::ComboBox& box, int selectedId, bool visible)
 void ExportPopover::sourcePathChanged (const juce::String& path)
 {
     nameField.setText (juce::File (path).getFileNameWithoutExtension(), juce::dontSendNotification);
+}
+
+void ExportPopover::playerFileChanged (const juce::String& path)
+{
+    // The form names a recording that is no longer the one shown: it must not be exported.
+    if (path != sourcePath.get())
+        closeCallOutBox();
+}
+
+bool ExportPopover::isSourceShown() const
+{
+    return player->file.get() == sourcePath.get();
 }
 
 void ExportPopover::open (const juce::String& recording,
@@ -260,8 +274,9 @@ void ExportPopover::folderChosen (const juce::File& folder)
 {
     choosingFolder = false;
 
-    // Cancelled: nothing is stopped or started, and the bubble stays.
-    if (folder == juce::File())
+    // Cancelled: nothing is stopped or started, and the bubble stays. The recording gone meanwhile
+    // (the bubble went with it): nothing either.
+    if (folder == juce::File() || !isSourceShown())
         return;
 
     // The export may have been started elsewhere while the dialog was open.

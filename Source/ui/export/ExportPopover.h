@@ -18,7 +18,9 @@ class FilePlayer;
     name (pre-filled with the recording's), WAV or MP3, rate, and the MP3 bit rate or the WAV
     sample format. Export asks for a folder, stops playback, hands the settings to the exporter,
     starts one file and closes the bubble. Built once by the waveform panel and re-used, so its
-    choices (and, for the same recording, the name) last between openings. Message thread only.
+    choices (and, for the same recording, the name) last between openings. The bubble goes when
+    the player's recording empties or changes under it (its unit was unplugged, say), and a
+    folder answered after that starts nothing. Message thread only.
 */
 class ExportPopover : public juce::Component,
                       public juce::Button::Listener,
@@ -92,6 +94,8 @@ private:
     static std::unique_ptr<FolderChooser> createNativeFolderChooser();
 
     void sourcePathChanged (const juce::String& path);
+    void playerFileChanged (const juce::String& path);
+    bool isSourceShown() const;
     void folderChosen (const juce::File& folder);
     juce::String getOutputName() const;
     bool exporterIsBusy() const;
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<FolderChooser> folderChooser;
     bool choosingFolder = false; // the folder dialog is waiting for the user
     ScopedConnection sourceConnection;
+    ScopedConnection playerFileConnection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExportPopover)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExportPopover)

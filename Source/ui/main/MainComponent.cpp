@@ -10,6 +10,8 @@
 #include "ui/settings/RightPanel.h"
 #include "ui/widgets/EmbeddedDrawable.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int initialWidth = 860, initialHeight = 640;
@@ -82,6 +84,7 @@ MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSessio
     // Hidden until needed; the busy overlay last, over everything.
     addChildComponent (*noDevicesOverlay);
     addChildComponent (*busyOverlay);
+    busyOverlay->addMouseListener (this, false);
     setSize (initialWidth, initialHeight);
 
     // The space bar reaches this component when nothing inside has the focus, or when the
@@ -162,6 +165,9 @@ void MainComponent::connectMenu (Signal<ZelkCorvaneMenuItem>& menuItems)
 
 void MainComponent::selectedDeviceChanged (int id)
 {
+    if (!applyingDeviceListRule)
+        userChoice = id;
+
     const auto isReceiver = session.getDeviceSlot (id).type.get() == Vel2::DeviceKind::Receiver;
     settingsDeviceId.set (isReceiver ? id : -1);
     core.contents->selectedIndex.set (-1);
@@ -183,9 +189,20 @@ void MainComponent::selectedRecordingChanged (int index)
 
 void MainComponent::applyDeviceListRule()
 {
-    settingsDeviceId.set (-1);
     const auto ids = session.getOrderedDeviceIds();
-    selectedDeviceId.set (ids.size() == 1 ? ids.front() : -1);
+    const auto isInUse = [&ids] (int id) { return std::find (ids.begin(), ids.end(), id) != ids.end(); };
+
+    // A unit the user chose stays chosen, with its settings page, while it is in use: another
+    // unit coming or going (a transmitter away for its drive long enough to count as unplugged,
+    // and back) does not take the choice away. Its own slot stays while it is away for its drive.
+    // The lone unit that the rule picked itself gives way when a second one comes.
+    userChoice = isInUse (userChoice) ? userChoice : -1;
+
+    if (userChoice == -1 || !isInUse (settingsDeviceId.get()))
+        settingsDeviceId.set (-1);
+
+    const juce::ScopedValueSetter<bool> byTheRule (applyingDeviceListRule, true);
+    selectedDeviceId.set (ids.size() == 1 ? ids.front() : userChoice);
     noDevicesOverlay->setVisible (ids.empty());
 }
 
@@ -221,6 +238,14 @@ void MainComponent::showProgressWindow()
     }
 
     window.toFront (true);
+}
+
+void MainComponent::bringBusyWindowsToFront()
+{
+    for (juce::Component* window : std::initializer_list<juce::Component*>{
+             progressWindow.get(), firmwareUpdateWindow.get(), factoryResetWindow.get()})
+        if (window->isOnDesktop() && window->isVisible())
+            window->toFront (true);
 }
 
 void MainComponent::hideProgressWindow()
@@ -272,6 +297,12 @@ std::unique_ptr<juce::Drawable> MainComponent::createDeviceBadge (const DeviceSl
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (getColour (22));
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == busyOverlay.get())
+        bringBusyWindowsToFront();
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)

@@ -57,6 +57,9 @@ public:
     RightPanel& getRightPanel() { return *rightPanel; }
 
     void paint (juce::Graphics& g) override;
+    /** A press on the darkened window (the busy overlay passes it on) brings the window that keeps
+        the program busy back to the front, where its buttons can be reached. */
+    void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
@@ -88,6 +91,7 @@ private:
     void exportFinished (AudioExporter::State end);
     void showProgressWindow();
     void hideProgressWindow();
+    void bringBusyWindowsToFront();
     void connectDialogs();
 
     // The progress window's looks while recordings are deleted, while an export runs, and after it.
@@ -110,6 +114,11 @@ private:
     std::unique_ptr<FactoryResetWindow> factoryResetWindow;
     std::unique_ptr<NoDevicesOverlay> noDevicesOverlay;
     std::unique_ptr<FillComponent> busyOverlay;
+
+    /** The unit the user chose (a press on its tile), as opposed to the lone unit the device-list
+        rule picked itself; -1 for none. */
+    int userChoice = -1;
+    bool applyingDeviceListRule = false;
 
     // Last, so that they are undone before anything they reach goes.
     std::vector<ScopedConnection> connections;

@@ -6,6 +6,9 @@ ProgressWindow::ProgressWindow()
 {
     setUsingNativeTitleBar (false);
     setContentNonOwned (content.get(), true);
+    // In front of the main window for as long as it shows, as the maintenance dialogs are: a
+    // press on the main window's title bar (the busy layer leaves it free) must not bury it.
+    setAlwaysOnTop (true);
     // Here, not in the base class, so that the window gets this class's style flags.
     addToDesktop();
 }

@@ -11,7 +11,8 @@
 /**
     A small desktop window with its own title bar that shows how a long operation goes. The
     owner fills it through three Properties (what it shows, whether the bar shows, the progress)
-    and puts it on or takes it off the desktop. The window is made on the desktop but hidden.
+    and puts it on or takes it off the desktop. The window is made on the desktop but hidden,
+    and stays on top while it shows.
 
     Closing it from the window manager acts as its button (cancel, or close when done); while no
     button shows, the close is ignored, so the window never goes while its operation still runs.
