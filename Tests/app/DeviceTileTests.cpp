@@ -382,6 +382,26 @@ TEST_P (BatteryFill, CoversTheLevelsShareOfTheInside)
     }
 }
 
+// The green is drawn over the whole fill area and no further: a full battery shows 14 green
+// pixels from x 2, half a battery 7.
+TEST_P (BatteryFill, DrawsItsGreenOverTheWholeFillArea)
+{
+    const juce::Colour green (0xff65c979);
+    Property<juce::uint8> level{(juce::uint8) GetParam().level};
+    ZelkCorvaneDevice::BatteryIndicator battery (level);
+    battery.setSize (20, 12);
+    const auto drawn = battery.createComponentSnapshot (battery.getLocalBounds());
+    const auto end = 2 + (int) GetParam().fillWidth;
+
+    for (int y = 2; y < 10; ++y)
+    {
+        for (int x = 2; x < end; ++x)
+            ASSERT_EQ (drawn.getPixelAt (x, y), green) << "at " << x << ", " << y;
+
+        ASSERT_NE (drawn.getPixelAt (end, y), green) << "at " << end << ", " << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Table,
                           BatteryFill,
                           ::testing::Values (BatteryCase{0, 0.0f},
