@@ -2,6 +2,7 @@
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
 #include "support/FindChild.h"
+#include "support/MaintenanceDialogLayout.h"
 #include "support/MessagePump.h"
 #include "support/PictureInk.h"
 #include "support/simulator/MaintenanceRig.h"
@@ -215,40 +216,14 @@ TEST_F (FactoryResetDialog, EveryWidgetOfBothPagesHasItsRectangle)
 {
     plug();
     dialog.state.forceSet (State::Ready);
-    ASSERT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 445, 139));
+    expectMaintenanceDialogLayout (dialog,
+                                   {{"cancel", {138, 91, 84, 21}},
+                                    {"done", {138, 91, 84, 21}},
+                                    {"reset", {228, 91, 144, 21}},
+                                    {"confirm", {228, 91, 144, 21}}});
 
-    const struct
-    {
-        const char* id;
-        juce::Rectangle<int> bounds;
-    } table[] = {{"listPage", {0, 0, 445, 139}},
-                 {"progressPage", {0, 0, 445, 139}},
-                 {"title", {133, 16, 332, 16}},
-                 {"message", {133, 35, 300, 56}},
-                 {"name", {15, 72, 102, 16}},
-                 {"version", {15, 92, 102, 11}},
-                 {"cancel", {138, 91, 84, 21}},
-                 {"done", {138, 91, 84, 21}},
-                 {"reset", {228, 91, 144, 21}},
-                 {"confirm", {228, 91, 144, 21}},
-                 {"progressTitle", {0, 16, 445, 16}},
-                 {"progressMessage", {0, 41, 445, 16}},
-                 {"progressBar", {21, 81, 404, 28}}};
-
-    for (const auto& row : table)
-        EXPECT_EQ (findChild<juce::Component> (dialog, row.id).getBounds(), row.bounds) << row.id;
-
-    // The reset and confirm buttons are at least 144 wide, and wider when their text needs it.
     for (const auto* id : {"reset", "confirm"})
-    {
-        auto& right = button (id);
-        ASSERT_LT (right.getLookAndFeel().getTextButtonWidthToFitText (right, 21), 144) << id << ": the short text";
-        right.setButtonText ("A text that needs a much wider button than that");
-        dialog.resized();
-        const auto fitted = right.getLookAndFeel().getTextButtonWidthToFitText (right, 21);
-        ASSERT_GT (fitted, 144) << id;
-        EXPECT_EQ (right.getBounds(), juce::Rectangle<int> (228, 91, fitted, 21)) << id;
-    }
+        expectRightButtonFitsItsText (dialog, button (id), 144);
 }
 
 namespace

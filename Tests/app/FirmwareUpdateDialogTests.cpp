@@ -3,6 +3,7 @@
 #include "device/KnownDevice.h"
 #include "support/AppearanceGuard.h"
 #include "support/FindChild.h"
+#include "support/MaintenanceDialogLayout.h"
 #include "support/MessagePump.h"
 #include "support/PictureInk.h"
 #include "support/PostedCalls.h"
@@ -102,37 +103,12 @@ TEST_F (FirmwareDialog, EveryWidgetOfBothPagesHasItsRectangle)
 {
     rig.plug (SimulatedUnit::transmitter(), version150);
     dialog.refresh();
-    ASSERT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 445, 139));
-
-    const struct
-    {
-        const char* id;
-        juce::Rectangle<int> bounds;
-    } table[] = {{"listPage", {0, 0, 445, 139}},
-                 {"progressPage", {0, 0, 445, 139}},
-                 {"title", {133, 16, 332, 16}},
-                 {"message", {133, 35, 300, 56}},
-                 {"name", {15, 72, 102, 16}},
-                 {"version", {15, 92, 102, 11}},
-                 {"dontUse", {138, 91, 84, 21}},
-                 {"later", {138, 91, 84, 21}},
-                 {"done", {138, 91, 84, 21}},
-                 {"update", {228, 91, 84, 21}},
-                 {"progressTitle", {0, 16, 445, 16}},
-                 {"progressMessage", {0, 41, 445, 16}},
-                 {"progressBar", {21, 81, 404, 28}}};
-
-    for (const auto& row : table)
-        EXPECT_EQ (findChild<juce::Component> (dialog, row.id).getBounds(), row.bounds) << row.id;
-
-    // The update button is at least 84 wide, and wider when its text needs it.
-    auto& update = button ("update");
-    ASSERT_LT (update.getLookAndFeel().getTextButtonWidthToFitText (update, 21), 84) << "the short text";
-    update.setButtonText ("A text that needs a much wider button");
-    dialog.resized();
-    const auto fitted = update.getLookAndFeel().getTextButtonWidthToFitText (update, 21);
-    ASSERT_GT (fitted, 84);
-    EXPECT_EQ (update.getBounds(), juce::Rectangle<int> (228, 91, fitted, 21));
+    expectMaintenanceDialogLayout (dialog,
+                                   {{"dontUse", {138, 91, 84, 21}},
+                                    {"later", {138, 91, 84, 21}},
+                                    {"done", {138, 91, 84, 21}},
+                                    {"update", {228, 91, 84, 21}}});
+    expectRightButtonFitsItsText (dialog, button ("update"), 84);
 }
 
 TEST_F (FirmwareDialog, ThePictureFillsItsBoxOnTheCardForOneUnitAndWithoutForSeveral)
