@@ -55,10 +55,11 @@ public:
     */
     bool isFirmwareUpdateRequired (int id, const FirmwareVersion& version);
 
-    /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
+    /** Lets a job have the unit: its device object closes it and stops polling; the slot stays, away. */
     void detachDevice (int id);
 
-    /** Takes a unit back after a job: reattaches its device object, adopts it, or clears its slot if it left. */
+    /** Takes a unit back after a job: reattaches its device object (the slot is no longer away),
+        adopts it, or clears its slot if it left. */
     void resync (int id);
 
     /** Whether the slot's storage request still waits for its drive. */
