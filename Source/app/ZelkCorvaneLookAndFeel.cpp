@@ -429,15 +429,30 @@ void ZelkCorvaneLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box,
                                                        const juce::Path& path,
                                                        juce::Image& cachedImage)
 {
-    if (cachedImage.isNull())
+    drawCallOutBubble (box, g, path, cachedImage, juce::Desktop::canUseSemiTransparentWindows());
+}
+
+void ZelkCorvaneLookAndFeel::drawCallOutBubble (juce::CallOutBox& box,
+                                                juce::Graphics& g,
+                                                const juce::Path& bubble,
+                                                juce::Image& cachedShadow,
+                                                bool transparentCorners)
+{
+    if (!transparentCorners)
     {
-        cachedImage = juce::Image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
-        juce::Graphics shadowGraphics (cachedImage);
-        juce::DropShadow (juce::Colour (0x3f000000u), 40, {}).drawForPath (shadowGraphics, path);
+        g.fillAll (getColour (34));
+        return;
+    }
+
+    if (cachedShadow.isNull())
+    {
+        cachedShadow = juce::Image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+        juce::Graphics shadowGraphics (cachedShadow);
+        juce::DropShadow (juce::Colour (0x3f000000u), 40, {}).drawForPath (shadowGraphics, bubble);
     }
 
     g.setOpacity (1.0f);
-    g.drawImageAt (cachedImage, 0, 0);
+    g.drawImageAt (cachedShadow, 0, 0);
     g.setColour (getColour (34));
-    g.fillPath (path);
+    g.fillPath (bubble);
 }

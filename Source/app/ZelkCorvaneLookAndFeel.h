@@ -118,9 +118,18 @@ public:
                                         juce::Button* closeButton,
                                         bool positionTitleBarButtonsOnLeft) override;
 
-    // Call-out boxes: a soft shadow under a plain fill.
+    // Call-out boxes: a soft shadow under a plain fill, or where the desktop cannot show
+    // semi-transparent windows, the plain fill over the whole box.
     void
     drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image& cachedImage) override;
+
+    /** The call-out box's background: with transparent corners, a soft shadow under the filled
+        bubble; without (X11 without a compositor shows them black), the whole box in the fill. */
+    static void drawCallOutBubble (juce::CallOutBox& box,
+                                   juce::Graphics& g,
+                                   const juce::Path& bubble,
+                                   juce::Image& cachedShadow,
+                                   bool transparentCorners);
 
 private:
     juce::Drawable& getTitleLogo();

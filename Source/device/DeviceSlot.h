@@ -26,6 +26,9 @@ struct DeviceSlot
     DeviceSlot& operator= (const DeviceSlot&) = delete;
 
     Property<bool> present{false};
+    /** True while the session has let the unit go for a job or for its drive: writes to the slot
+        cannot reach it then, and its own values come back when the session takes it again. */
+    Property<bool> away{false};
     Property<juce::String> name;
     Property<Vel2::DeviceKind> type{Vel2::DeviceKind::None};
     Property<juce::uint8> battery{0};

@@ -270,6 +270,7 @@ void ZelkCorvaneSession::adopt (int slotIndex, int id, const HidDeviceInfo& info
     slot.massStorageState.set (MassStorageState::Unmounted);
     slot.drivePath.set ({});
     slot.pulse.set (false);
+    slot.away.set (false);
     slot.device.reset();
 
     if (info.productId == receiverProductId)
@@ -348,6 +349,7 @@ void ZelkCorvaneSession::releaseSlot (int slotIndex)
     slot.device.reset();
 
     slot.present.set (false);
+    slot.away.set (false);
     slot.massStorageState.set (MassStorageState::Unmounted);
     slot.drivePath.set ({});
     slot.pulse.set (false);
@@ -385,7 +387,11 @@ void ZelkCorvaneSession::detachDevice (int id)
     const auto index = findSlotIndex (id);
 
     if (index >= 0 && slots[(size_t) index].device != nullptr && slots[(size_t) index].device->hidId.get() != -1)
-        slots[(size_t) index].device->hidId.set (-1);
+    {
+        auto& slot = slots[(size_t) index];
+        slot.device->hidId.set (-1);
+        slot.away.set (true);
+    }
 }
 
 void ZelkCorvaneSession::resync (int id)
@@ -404,9 +410,14 @@ void ZelkCorvaneSession::resync (int id)
     const auto index = findSlotIndex (id);
 
     if (index < 0)
+    {
         onDeviceAttached (id);
+    }
     else if (auto& device = slots[(size_t) index].device; device != nullptr && device->hidId.get() != id)
+    {
         device->hidId.set (id);
+        slots[(size_t) index].away.set (false);
+    }
 }
 
 void ZelkCorvaneSession::updaterStarted (VEL2FirmwareUpdater::State)

@@ -59,10 +59,11 @@ public:
     /** Whether the disk formatter has the unit, from the moment it is named until the format has let it go. */
     bool isFormatting (int id) const;
 
-    /** Lets a job have the unit: its device object closes it and stops polling; the slot stays. */
+    /** Lets a job have the unit: its device object closes it and stops polling; the slot stays, away. */
     void detachDevice (int id);
 
-    /** Takes a unit back after a job: reattaches its device object, adopts it, or clears its slot if it left. */
+    /** Takes a unit back after a job: reattaches its device object (the slot is no longer away),
+        adopts it, or clears its slot if it left. */
     void resync (int id);
 
     /** Whether the slot's storage request still waits for its drive. */

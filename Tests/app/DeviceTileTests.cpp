@@ -1,7 +1,9 @@
 #include "app/Fonts.h"
 #include "device/Vel2Tx.h"
+#include "simulated/PeerInput.h"
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
+#include "support/DesktopWindow.h"
 #include "support/MessagePump.h"
 #include "support/fakes/SyntheticMouse.h"
 #include "support/simulator/SimulatedParameters.h"
@@ -299,13 +301,45 @@ protected:
         editor.keyPressed (juce::KeyPress (key));
         MessagePump::dispatchPending();
     }
+
+    std::size_t countNameWrites() const
+    {
+        return SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name).size();
+    }
+
+    /** The slot keeps the name (the tile shows the product name for an empty one), and the unit
+        received `written` as its one new name write, or nothing when it is null. */
+    void expectName (const char* kept, const char* written, std::size_t writesBefore)
+    {
+        EXPECT_EQ (slotOf (0).name.get(), kept);
+        EXPECT_EQ (transmitterTile->getNameLabel().getText(), *kept != 0 ? kept : "Veltra II");
+
+        if (written == nullptr)
+        {
+            EXPECT_EQ (countNameWrites(), writesBefore);
+        }
+        else
+        {
+            EXPECT_EQ (countNameWrites(), writesBefore + 1);
+            EXPECT_EQ (lastNameWritten(), written);
+        }
+    }
+};
+
+enum class Ending
+{
+    returnKey,
+    escapeKey
 };
 
 struct NameCase
 {
     const char* name;
+    const char* before; // the unit's name when the editor opens
     const char* typed;
-    const char* kept; // by the editor, the slot and the unit
+    Ending ending;
+    const char* kept;    // by the slot; the tile shows the product name for an empty one
+    const char* written; // what the unit receives; null: nothing
 
     friend void PrintTo (const NameCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -314,47 +348,114 @@ class TileNames : public TileNameEditing, public ::testing::WithParamInterface<N
 {
 };
 
-// The editor takes only what the unit keeps, so the name on the screen is the name on the unit.
-TEST_P (TileNames, ReturnWritesWhatTheUnitKeeps)
+// The editor takes only what the unit keeps, so the name on the screen is the name on the unit; an
+// edit that ends with what the tile showed (Escape, or the product name of an unnamed unit) writes
+// nothing.
+TEST_P (TileNames, EndAsTheUnitKeepsThem)
 {
     const auto& c = GetParam();
+    slotOf (0).name.set (c.before);
+    const auto writesBefore = countNameWrites();
     auto& editor = openEditor();
 
-    type (editor, juce::String::fromUTF8 (c.typed));
-    press (editor, juce::KeyPress::returnKey);
+    if (c.ending == Ending::returnKey)
+    {
+        type (editor, juce::String::fromUTF8 (c.typed));
+        press (editor, juce::KeyPress::returnKey);
+    }
+    else
+    {
+        // Without a change message: the label, which has no keyboard focus here, would take that as a commit.
+        editor.setText (c.typed, false);
+        press (editor, juce::KeyPress::escapeKey);
+    }
 
-    EXPECT_EQ (slotOf (0).name.get(), c.kept);
-    EXPECT_EQ (transmitterTile->getNameLabel().getText(), c.kept);
-    EXPECT_EQ (lastNameWritten(), c.kept);
+    expectName (c.kept, c.written, writesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Table,
     TileNames,
-    ::testing::Values (NameCase{"Plain", "Stage left", "Stage left"},
-                       NameCase{"TwentyOneCharacters", "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU"},
-                       NameCase{"TheTwentySecondIsRefused", "ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRSTU"},
-                       NameCase{"NonAsciiIsRefused",
-                                "B\xc3\xbchne \xe2\x82\xac"
-                                "1",
-                                "Bhne 1"},
-                       NameCase{"EmptiedBecomesTheProductName", "", "Veltra II"}),
+    ::testing::Values (
+        NameCase{"Plain", "Podium", "Stage left", Ending::returnKey, "Stage left", "Stage left"},
+        NameCase{"TwentyOneCharacters",
+                 "Podium",
+                 "ABCDEFGHIJKLMNOPQRSTU",
+                 Ending::returnKey,
+                 "ABCDEFGHIJKLMNOPQRSTU",
+                 "ABCDEFGHIJKLMNOPQRSTU"},
+        NameCase{"TheTwentySecondIsRefused",
+                 "Podium",
+                 "ABCDEFGHIJKLMNOPQRSTUV",
+                 Ending::returnKey,
+                 "ABCDEFGHIJKLMNOPQRSTU",
+                 "ABCDEFGHIJKLMNOPQRSTU"},
+        NameCase{"NonAsciiIsRefused",
+                 "Podium",
+                 "B\xc3\xbchne \xe2\x82\xac"
+                 "1",
+                 Ending::returnKey,
+                 "Bhne 1",
+                 "Bhne 1"},
+        NameCase{"EmptiedBecomesTheProductName", "Podium", "", Ending::returnKey, "Veltra II", "Veltra II"},
+        NameCase{"EscapeKeepsTheOldName", "Podium", "Something else", Ending::escapeKey, "Podium", nullptr},
+        NameCase{"UnnamedEscapeWritesNothing", "", "Something else", Ending::escapeKey, "", nullptr},
+        NameCase{"UnnamedUntouchedWritesNothing", "", "Veltra II", Ending::returnKey, "", nullptr},
+        NameCase{"UnnamedEmptiedBecomesTheProductName", "", "", Ending::returnKey, "Veltra II", "Veltra II"},
+        NameCase{"UnnamedNamed", "", "Stage left", Ending::returnKey, "Stage left", "Stage left"}),
     CaseName());
 
-TEST_F (TileNameEditing, EscapeKeepsTheOldName)
+struct ClickAwayCase : NamedCase
 {
-    slotOf (0).name.set ("Podium");
-    const auto writesBefore = SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name).size();
-    auto& editor = openEditor();
+    const char* before;
+    const char* key; // pressed in the open editor; empty: none
+    const char* kept;
+    const char* written; // null: nothing
+};
 
-    // Without a change message: the label, which has no keyboard focus here, would take that as a commit.
-    editor.setText ("Something else", false);
-    press (editor, juce::KeyPress::escapeKey);
+class TileNameClickedAway : public TileNameEditing, public ::testing::WithParamInterface<ClickAwayCase>
+{
+};
 
-    EXPECT_EQ (slotOf (0).name.get(), "Podium");
-    EXPECT_EQ (transmitterTile->getNameLabel().getText(), "Podium");
-    EXPECT_EQ (SimulatedParameters (*simulated->units[0]).getWrites (Vel2::Param::name).size(), writesBefore);
+// In a window of its own, through its peer: the editor opens with a double click, and a press
+// beside the tile ends the edit as Return would.
+TEST_P (TileNameClickedAway, CommitsAsReturnWould)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto& c = GetParam();
+    slotOf (0).name.set (c.before);
+    const auto writesBefore = countNameWrites();
+    juce::Component window;
+    window.setSize (400, 200);
+    window.addAndMakeVisible (*transmitterTile);
+    ASSERT_TRUE (showAsFocusedWindow (window, {100, 100}));
+    auto& label = transmitterTile->getNameLabel();
+    PeerInput input;
+
+    input.click (label.getScreenBounds().getCentre(), 2);
+    ASSERT_TRUE (label.isBeingEdited());
+
+    if (*c.key != 0)
+    {
+        ASSERT_TRUE (input.pressKey (c.key));
+    }
+
+    input.click (window.getScreenPosition() + juce::Point<int> (350, 150));
+    MessagePump::dispatchPending();
+
+    EXPECT_FALSE (label.isBeingEdited());
+    expectName (c.kept, c.written, writesBefore);
+    window.removeChildComponent (transmitterTile.get());
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    TileNameClickedAway,
+    ::testing::Values (ClickAwayCase{{"EmptiedBecomesTheProductName"}, "Podium", "BackSpace", "Veltra II", "Veltra II"},
+                       ClickAwayCase{{"UnnamedUntouchedStaysUnnamed"}, "", "", "", nullptr}),
+    CaseName());
 
 // --- Battery and colours ---------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "ui/dialogs/FirmwareUpdateWindow.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ZelkCorvaneMenu.h"
+#include "ui/settings/RightPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -735,6 +736,27 @@ TEST_F (MainComponentTest, TheShadowFadesFromDarkToNothing)
 
     EXPECT_LT (image.getPixelAt (281, 300).getRed(), background.getRed());
     EXPECT_EQ (image.getPixelAt (282, 300), background);
+}
+
+// The shadow only paints: along the seam, a press reaches what the right panel has there (the
+// waveform of the chosen recording and its selection handles, the transport below it).
+TEST_F (MainComponentTest, APressOnTheShadowReachesWhatLiesUnderIt)
+{
+    start ({SimulatedUnit::transmitter()});
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 1));
+    getCore().contents->selectedIndex.set (0);
+    main->setVisible (true);
+    auto& right = main->getRightPanel();
+
+    for (int y = 0; y < main->getHeight(); y += 20)
+    {
+        for (int x = 276; x < 282; ++x)
+        {
+            auto* underneath = right.getComponentAt (juce::Point<int> (x, y) - right.getPosition());
+            ASSERT_NE (underneath, nullptr);
+            EXPECT_EQ (main->getComponentAt (x, y), underneath) << x << ", " << y;
+        }
+    }
 }
 
 TEST (DeviceBadge, ReadsRxOrTxAndNothingForAnEmptySlot)

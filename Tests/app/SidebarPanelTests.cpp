@@ -1,15 +1,42 @@
 #include "app/Palette.h"
 #include "audio/library/ZelkCorvaneContents.h"
+#include "simulated/PeerInput.h"
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
+#include "support/DesktopWindow.h"
 #include "support/fakes/SyntheticMouse.h"
+#include "support/fixtures/TestWavFile.h"
+#include "support/simulator/SimulatedParameters.h"
 #include "support/simulator/SimulatedUnitsCore.h"
+#include "ui/devices/RecordingListPanel.h"
+#include "ui/devices/Recordings.h"
 #include "ui/devices/SidebarPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace
 {
+/** Records the click count of every press on a component or inside it while it lives. */
+class MouseDownCounter : public juce::MouseListener
+{
+public:
+    MouseDownCounter (juce::Component& watchedComponent, std::vector<int>& clickCounts)
+        : watched (watchedComponent), counts (clickCounts)
+    {
+        watched.addMouseListener (this, true);
+    }
+
+    ~MouseDownCounter() override { watched.removeMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent& e) override { counts.push_back (e.getNumberOfClicks()); }
+
+private:
+    juce::Component& watched;
+    std::vector<int>& counts;
+};
+
 /** The sidebar on the core of simulated units, 276 x 640, with selection Properties of its own. */
 class SidebarPanelTest : public ::testing::Test
 {
@@ -315,6 +342,106 @@ TEST_F (SidebarPanelTest, AUnitInTheSlotOfTheSelectedOneThatLeftIsNotFollowed)
     slot.drivePath.set ("/media/another");
 
     EXPECT_TRUE (foldersGiven.empty());
+}
+
+// --- A user's pointer and keys ------------------------------------------------------------------
+
+/** The sidebar as a window of its own, used through its peer as a user's pointer and keys use it. */
+class SidebarInput : public SidebarPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+    }
+
+    bool showWindow() { return showAsFocusedWindow (*sidebar, {100, 100}); }
+
+    ZelkCorvaneDevice& tileOf (std::size_t unit)
+    {
+        auto& list = sidebar->getDeviceList();
+
+        for (int i = 0; i < list.getNumTiles(); ++i)
+            if (list.getTile (i)->getSlot().hidId == idOf (unit))
+                return *list.getTile (i);
+
+        throw std::out_of_range ("no tile for the unit");
+    }
+
+    /** A point on the screen, given in a tile's own coordinates. */
+    static juce::Point<int> onTile (const juce::Component& tile, int x, int y)
+    {
+        return tile.getScreenPosition() + juce::Point<int> (x, y);
+    }
+
+    /** The names the unit's log holds (the simulator's own first), without their padding, joined by "|". */
+    juce::String namesWritten (std::size_t unit) const
+    {
+        juce::StringArray names;
+
+        for (const auto& write : SimulatedParameters (*simulated->units[unit]).getWrites (Vel2::Param::name))
+            names.add (juce::String::fromUTF8 ((const char*) write.value.data(),
+                                               (int) strnlen ((const char*) write.value.data(), write.value.size())));
+
+        return names.joinIntoString ("|");
+    }
+
+    PeerInput input;
+};
+
+// A unit plugged in while a name is typed rebuilds every tile: the name is committed first.
+TEST_F (SidebarInput, ANameBeingTypedReachesTheUnitWhenAnotherUnitIsPluggedIn)
+{
+    start ({tx ("A1"), rx ("B1")});
+    ASSERT_TRUE (showWindow());
+    const auto before = std::vector<juce::String>{namesWritten (0), namesWritten (1)};
+    auto& label = tileOf (0).getNameLabel();
+    input.click (label.getScreenBounds().getCentre(), 2);
+    ASSERT_TRUE (label.isBeingEdited());
+    ASSERT_TRUE (input.typeText ("Main stage"));
+
+    simulated->plugIn (tx ("A2"));
+
+    EXPECT_EQ (namesWritten (0), before[0] + "|Main stage");
+    EXPECT_EQ (slotOf (0).name.get(), "Main stage");
+    ASSERT_EQ (sidebar->getDeviceList().getNumTiles(), 3);
+    EXPECT_EQ (tileOf (0).getNameLabel().getText(), "Main stage");
+    EXPECT_EQ (namesWritten (1), before[1]);
+}
+
+// The first press of a double click on a transmitter's tile selects it, and the list collapses to
+// that tile: the recordings slide under the pointer before the second press, which picks none.
+TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnATilePicksNoRecording)
+{
+    start ({tx ("A1"), tx ("A2")});
+    const auto second = getCore().session->getOrderedDeviceIds().at (1);
+    auto& slot = getCore().session->getDeviceSlot (second);
+    // Its drive is known; the session's own storage request stays out of the way.
+    getCore().session->detachDevice (second);
+    TestWavFile::TemporaryFolder drives;
+    ASSERT_TRUE (SimulatedUnitsCore::writeRecordings (drives.getChildFile ("drive"), 2));
+    slot.drivePath.set (drives.getChildFile ("drive").getFullPathName());
+    ASSERT_TRUE (showWindow());
+    auto& rows = sidebar->getRecordingList().getRecordings();
+    auto& contents = *getCore().contents;
+    std::vector<int> clickCounts;
+    const MouseDownCounter counter (*sidebar, clickCounts);
+
+    // The tile's background under its battery, where the second recording lies after the collapse.
+    const auto point = onTile (*sidebar->getDeviceList().getTile (1), 200, 80);
+    input.click (point,
+                 2,
+                 PeerInput::Button::left,
+                 {},
+                 [&] { MessagePump::runUntil ([&] { return rows.getNumItems() == 2; }, 300); });
+
+    ASSERT_EQ (clickCounts, (std::vector<int>{1, 2})); // one double click, the rows there before its second press
+    EXPECT_EQ (selectedDeviceId.get(), second);
+    EXPECT_EQ (contents.selectedIndex.get(), -1);
+
+    input.click (point); // a press of its own picks the row there
+    EXPECT_EQ (contents.selectedIndex.get(), 1);
 }
 
 TEST_F (SidebarPanelTest, NothingReachesTheSidebarAfterItIsGone)

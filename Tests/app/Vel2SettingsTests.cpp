@@ -501,26 +501,70 @@ TEST_F (Vel2SettingsTest, FineGainStepperWritesTheUnitAndFollowsIt)
 }
 
 //==============================================================================
+// While the drive is awaited the unit is away; it may stay away a moment after its drive is
+// found. Until it is back, nothing written on the page could reach it.
 TEST_F (Vel2SettingsTest, RowsAreDisabledWhileTheDriveIsAwaited)
 {
     auto& slot = slotOf (Kind::Transmitter);
     ASSERT_EQ (slot.massStorageState.get(), MassStorageState::Unmounted);
     keepDriveAwaited();
     show (Kind::Transmitter);
+    const auto expectUsable = [this] (bool usable, const char* when)
+    {
+        for (auto row : {Row::autoRecordRow, Row::padRow, Row::ledsRow, Row::buttonModeRow})
+        {
+            EXPECT_EQ (panel->getControl (row).isEnabled(), usable) << when << ", row " << row;
+            EXPECT_EQ (panel->getCaption (row).isEnabled(), usable) << when << ", row " << row;
+        }
+
+        EXPECT_EQ (panel->getSetClockButton().isEnabled(), usable) << when << ", set clock";
+    };
 
     EXPECT_EQ (slot.massStorageState.get(), MassStorageState::Mounted); // showing asks for the drive
     EXPECT_TRUE (panel->getStorage().busy.get());
-
-    for (auto row : {Row::autoRecordRow, Row::padRow, Row::ledsRow, Row::buttonModeRow})
-    {
-        EXPECT_FALSE (panel->getControl (row).isEnabled()) << "row " << row;
-        EXPECT_FALSE (panel->getCaption (row).isEnabled()) << "row " << row;
-    }
+    expectUsable (false, "awaited");
 
     slot.drivePath.set (drives.getChildFile ("drive").getFullPathName());
+    EXPECT_FALSE (panel->getStorage().busy.get());
+    expectUsable (false, "found, the unit away");
 
-    for (auto row : {Row::autoRecordRow, Row::padRow, Row::ledsRow, Row::buttonModeRow})
-        EXPECT_TRUE (panel->getControl (row).isEnabled()) << "row " << row;
+    getCore().session->resync (idOf (Kind::Transmitter));
+    expectUsable (true, "the unit back");
+}
+
+TEST_F (Vel2SettingsTest, SetClockDuringCalculatingWritesNothingAndShowsNothingNew)
+{
+    auto& slot = slotOf (Kind::Transmitter);
+    slot.clock.set (1796990400u);
+    keepDriveAwaited();
+    show (Kind::Transmitter);
+    ASSERT_EQ (panel->getStorage().getStatusText(), juce::translate ("CALCULATING"));
+    const auto shown = panel->getClockText();
+    const auto writes = unitOf (Kind::Transmitter).getWrites (Vel2::Param::clock).size();
+
+    click (panel->getSetClockButton());
+
+    EXPECT_EQ (slot.clock.get(), 1796990400u);
+    EXPECT_EQ (panel->getClockText(), shown);
+    EXPECT_EQ (unitOf (Kind::Transmitter).getWrites (Vel2::Param::clock).size(), writes);
+}
+
+// A click that was on its way when the unit went away writes nothing to its slot either.
+TEST_F (Vel2SettingsTest, ClicksArrivingWhileTheUnitIsAwayWriteNothing)
+{
+    showReady (Kind::Transmitter);
+    auto& slot = slotOf (Kind::Transmitter);
+    getCore().session->detachDevice (idOf (Kind::Transmitter));
+    slot.clock.set (0);
+    const auto pad = slot.padOff.get(), none = slot.buttonNone.get();
+
+    panel->buttonClicked (&panel->getSetClockButton());
+    panel->buttonClicked (&button (Row::padRow));
+    panel->buttonClicked (&button (Row::buttonModeRow));
+
+    EXPECT_EQ (slot.clock.get(), 0u);
+    EXPECT_EQ (slot.padOff.get(), pad);
+    EXPECT_EQ (slot.buttonNone.get(), none);
 }
 
 // A busy period that ends must not enable the safety channel of a receiver in split mode.

@@ -53,9 +53,14 @@ protected:
 
     /**
         The storage state and drive as the test sets them: the session stops acting on the
-        transmitter's storage requests (it sets Error when the unit does not answer in time).
+        transmitter's storage requests (it sets Error when the unit does not answer in time). The
+        unit counts as back, as once its drive is found; a test sends it away itself.
     */
-    void setStorageByHand() { getCore().session->detachDevice (transmitterId()); }
+    void setStorageByHand()
+    {
+        getCore().session->detachDevice (transmitterId());
+        transmitter().away.set (false);
+    }
 
     /** The transmitter leaves for good: the session stops waiting for it and frees its slot. */
     void unplugTransmitter()
@@ -191,6 +196,31 @@ TEST_F (Vel2StorageTest, AnUnknownFormatValueSelectsNothing)
     EXPECT_EQ (storage->getModeBox().getText(), "");
 }
 
+// The drive can be found before the unit is back: until then the unit hears nothing, so the
+// panel offers nothing that would write to it.
+TEST_F (Vel2StorageTest, ADriveFoundWhileTheUnitIsAwayOffersNoWrite)
+{
+    space = {tenGB, 2 * tenGB};
+    auto& slot = transmitter();
+    slot.alwaysRecord.set (0);
+    slot.uncompressedRecording.set (0);
+    driveFound();
+    slot.away.set (true);
+    storage->deviceId.set (transmitterId());
+
+    EXPECT_FALSE (storage->busy.get());
+    EXPECT_EQ (storage->getStatusText(), "110+ " + juce::translate (hours));
+    EXPECT_FALSE (storage->getDeleteButton().isEnabled());
+    EXPECT_FALSE (storage->getModeBox().isEnabled());
+    storage->getModeBox().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (slot.uncompressedRecording.get(), 0);
+
+    slot.away.set (false);
+
+    EXPECT_TRUE (storage->getDeleteButton().isEnabled());
+    EXPECT_TRUE (storage->getModeBox().isEnabled());
+}
+
 //==============================================================================
 TEST_F (Vel2StorageTest, ShowingAnotherUnitEndsTheBusyState)
 {
@@ -269,7 +299,8 @@ struct DeleteCase
     friend void PrintTo (const DeleteCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class DeleteConfirmation : public Vel2StorageTest, public ::testing::WithParamInterface<DeleteCase>
+/** Asks before deleting, and answers, as a user does. */
+class DeleteQuestion : public Vel2StorageTest
 {
 protected:
     /** Opens the question as a click on the delete button does. */
@@ -316,6 +347,10 @@ protected:
     }
 };
 
+class DeleteConfirmation : public DeleteQuestion, public ::testing::WithParamInterface<DeleteCase>
+{
+};
+
 TEST_P (DeleteConfirmation, FormatsOnlyOnDelete)
 {
     const auto& c = GetParam();
@@ -351,14 +386,31 @@ TEST_F (DeleteConfirmation, FormatsTheUnitShownWhenAskedEvenAfterTheViewMoved)
     EXPECT_EQ (answer (alert, Answer::deleteButton), std::vector<int>{transmitterId()});
 }
 
-TEST_F (DeleteConfirmation, AUnitThatLeftWhileAskingIsNotFormatted)
+struct LeavingCase : NamedCase
+{
+    bool unplugged; // else away
+};
+
+class DeleteWhileLeaving : public DeleteQuestion, public ::testing::WithParamInterface<LeavingCase>
+{
+};
+
+TEST_P (DeleteWhileLeaving, AUnitNotThereWhenTheAnswerComesIsNotFormatted)
 {
     driveFound();
     storage->deviceId.set (transmitterId());
     auto& alert = ask();
 
-    unplugTransmitter();
+    if (GetParam().unplugged)
+        unplugTransmitter();
+    else
+        transmitter().away.set (true);
 
     EXPECT_TRUE (answer (alert, Answer::deleteButton).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P (Ways,
+                          DeleteWhileLeaving,
+                          ::testing::Values (LeavingCase{{"unplugged"}, true}, LeavingCase{{"away"}, false}),
+                          CaseName());
 } // namespace

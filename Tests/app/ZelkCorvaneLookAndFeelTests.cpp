@@ -465,6 +465,77 @@ TEST (AlertWindowLook, FillsWithItsBackgroundAndNoOutline)
 }
 
 //==============================================================================
+namespace
+{
+/** A call-out box inside a parent (no window of its own), pointing at an area above its content. */
+struct BubbleRig
+{
+    BubbleRig()
+    {
+        parent.setSize (400, 300);
+        content.setSize (100, 60);
+        box = std::make_unique<juce::CallOutBox> (content, juce::Rectangle<int> (150, 10, 40, 20), &parent);
+    }
+
+    DefaultLookAndFeel installed;
+    juce::Component parent, content;
+    std::unique_ptr<juce::CallOutBox> box;
+};
+
+struct BubbleCase : NamedCase
+{
+    bool transparentCorners;
+};
+
+class CallOutBubbleLook : public ::testing::TestWithParam<BubbleCase>
+{
+};
+} // namespace
+
+// X11 without a compositor shows a window's transparent pixels black: there the whole box is the
+// bubble's colour, with a compositor the corners stay clear around the bubble and its shadow.
+TEST_P (CallOutBubbleLook, LeavesTheCornersClearOnlyWhereTheDesktopShowsThemSo)
+{
+    BubbleRig rig;
+    const auto area = rig.box->getLocalBounds();
+    juce::Path bubble;
+    bubble.addRoundedRectangle (area.reduced (20).toFloat(), 8.0f);
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true), shadow;
+    {
+        juce::Graphics g (image);
+        ZelkCorvaneLookAndFeel::drawCallOutBubble (*rig.box, g, bubble, shadow, GetParam().transparentCorners);
+    }
+
+    for (auto corner : {area.getTopLeft(), area.getBottomRight() - juce::Point<int> (1, 1)})
+    {
+        if (GetParam().transparentCorners)
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0);
+        else
+            EXPECT_EQ (pixel (image, corner.x, corner.y), getColour (34).getARGB());
+    }
+
+    EXPECT_EQ (pixel (image, area.getCentreX(), area.getCentreY()), getColour (34).getARGB());
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops,
+                          CallOutBubbleLook,
+                          ::testing::Values (BubbleCase{{"withCompositor"}, true},
+                                             BubbleCase{{"withoutCompositor"}, false}),
+                          CaseName());
+
+TEST (CallOutBubbleOnTheTestsDesktop, IsOpaqueToItsCornersWithoutACompositor)
+{
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        GTEST_SKIP() << "the desktop shows semi-transparent windows";
+
+    BubbleRig rig;
+    const auto image = rig.box->createComponentSnapshot (rig.box->getLocalBounds(), false);
+
+    EXPECT_EQ (pixel (image, 0, 0), getColour (34).getARGB());
+    EXPECT_EQ (pixel (image, image.getWidth() - 1, image.getHeight() - 1), getColour (34).getARGB());
+}
+
+//==============================================================================
 TEST (ComboBoxLook, OpensItsListOverTheBox)
 {
     DefaultLookAndFeel installed;

@@ -270,6 +270,7 @@ TEST (ZelkCorvaneSession, PendingUnitsKeepTheirSlotWhileAway)
     s.updater.hidId.set (id);
     s.updater.started.emit ({}); // the updater has the unit
     EXPECT_EQ (slot.device->hidId.get(), -1);
+    EXPECT_TRUE (slot.away.get());
 
     tx.unplug();
     s.rig.devices.rescan();
@@ -280,6 +281,7 @@ TEST (ZelkCorvaneSession, PendingUnitsKeepTheirSlotWhileAway)
     s.rig.devices.rescan();
     s.updater.finished.emit ({});
     EXPECT_EQ (slot.device->hidId.get(), id);
+    EXPECT_FALSE (slot.away.get());
     EXPECT_EQ (s.devicesChanged, 1);
 }
 
@@ -353,6 +355,8 @@ struct MountTimeline
     int errorAt = -1;
     int slotClearedAt = -1;
     int endedAt = -1;
+    /** Whether the slot was away exactly while the request waited: no write could reach the unit. */
+    bool awayWhileWaiting = true;
 };
 
 struct MountCase
@@ -389,9 +393,12 @@ MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, co
     slot.massStorageState.set (MassStorageState::Mounted);
 
     MountTimeline seen;
+    seen.awayWhileWaiting = slot.away.get();
+
     for (int t = 500; t <= 20000 && s.session->isWaitingForDrive (0); t += 500)
     {
         s.rig.clock.advance (500);
+        seen.awayWhileWaiting = seen.awayWhileWaiting && slot.away.get() == s.session->isWaitingForDrive (0);
 
         if (seen.driveFoundAt < 0 && slot.drivePath.get().isNotEmpty())
             seen.driveFoundAt = t;
@@ -421,6 +428,7 @@ TEST_P (SessionMount, Timeline)
     EXPECT_EQ (seen.errorAt, c.expected.errorAt);
     EXPECT_EQ (seen.slotClearedAt, c.expected.slotClearedAt);
     EXPECT_EQ (seen.endedAt, c.expected.endedAt);
+    EXPECT_TRUE (seen.awayWhileWaiting);
 
     const bool found = c.expected.driveFoundAt >= 0 && c.expected.errorAt < 0 && c.expected.slotClearedAt < 0;
     EXPECT_EQ (slot.drivePath.get(), found ? folder.getFullPathName() : juce::String());

@@ -203,7 +203,11 @@ void PeerInput::moveTo (juce::Point<int> screenPosition)
     send (screenPosition, {}, nextTime());
 }
 
-void PeerInput::click (juce::Point<int> screenPosition, int count, Button button, juce::ModifierKeys keys)
+void PeerInput::click (juce::Point<int> screenPosition,
+                       int count,
+                       Button button,
+                       juce::ModifierKeys keys,
+                       const std::function<void()>& betweenPresses)
 {
     const HeldKeys held (keys);
     const juce::ModifierKeys pressed (button == Button::left ? juce::ModifierKeys::leftButtonModifier
@@ -215,6 +219,9 @@ void PeerInput::click (juce::Point<int> screenPosition, int count, Button button
         lastPressMs = i == 0 ? nextClickTime() : nextTime();
         send (screenPosition, pressed, lastPressMs);
         send (screenPosition, {}, nextTime());
+
+        if (betweenPresses != nullptr && i + 1 < count)
+            betweenPresses();
     }
 }
 

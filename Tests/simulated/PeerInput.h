@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /**
     Mouse and keyboard input as a user gives it, handed to the peers of the program's windows the
     way the windowing layer hands them what the X server sends: a press goes to the front-most
@@ -47,9 +49,13 @@ public:
 
     /** Presses and releases the button at the screen position `count` times, within the
         double-click time (two: a double click), with the modifier keys held. Separate calls never
-        make a double click together. */
-    void
-    click (juce::Point<int> screenPosition, int count = 1, Button button = Button::left, juce::ModifierKeys keys = {});
+        make a double click together. `betweenPresses`, when given, runs after each release but the
+        last: what the program does meanwhile, as it runs on between a user's presses. */
+    void click (juce::Point<int> screenPosition,
+                int count = 1,
+                Button button = Button::left,
+                juce::ModifierKeys keys = {},
+                const std::function<void()>& betweenPresses = {});
 
     /** Presses the left button at `from`, moves to `to` in `steps` moves, and releases it there. */
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);

@@ -19,6 +19,17 @@ DeviceListPanel::~DeviceListPanel()
 
 void DeviceListPanel::rebuild()
 {
+    if (committingNames)
+        return;
+
+    {
+        // The tiles go with their editors, which the framework does not close first.
+        const juce::ScopedValueSetter<bool> committing (committingNames, true);
+
+        for (auto* tile : tiles)
+            tile->commitNameEdit();
+    }
+
     tiles.clear();
     auto y = 0;
 

@@ -11,7 +11,8 @@ class ZelkCorvaneSession;
 /**
     A tile for every present unit, transmitters first, each group by ascending id, one row of
     rowHeight pixels each (a tile and a 1-pixel gap). Every change to the set of units builds all
-    tiles again. The sidebar shows it through its viewport. Message thread only.
+    tiles again; a name being typed in a tile is committed first, as a click elsewhere would. The
+    sidebar shows it through its viewport. Message thread only.
 */
 class DeviceListPanel : public juce::Component
 {
@@ -33,6 +34,9 @@ private:
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
     juce::OwnedArray<ZelkCorvaneDevice> tiles;
+    /** True while open name edits are committed: a change of units that their writes cause waits
+        for the rebuild under way, which shows it too. */
+    bool committingNames = false;
     ScopedConnection devicesConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceListPanel)

@@ -69,6 +69,11 @@ void Recordings::selectionChanged (int index)
 
 void Recordings::mouseDown (const juce::MouseEvent& e)
 {
+    // The second press of a double click picks nothing: its first may have been on a tile, whose
+    // selection slid this list under the pointer, and a row it landed on is no choice.
+    if (e.getNumberOfClicks() > 1)
+        return;
+
     const auto point = rows.getLocalPoint (e.eventComponent, e.position).toInt();
     auto index = -1;
 

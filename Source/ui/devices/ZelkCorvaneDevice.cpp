@@ -179,11 +179,22 @@ void ZelkCorvaneDevice::timerCallback()
         slot.pulse.set (false);
 }
 
+void ZelkCorvaneDevice::commitNameEdit()
+{
+    // While its editor is open the label is modal, and a press elsewhere reaches it as this call,
+    // which commits the typed text (the label is not set to discard it on a loss of focus).
+    if (nameLabel.isBeingEdited())
+        static_cast<juce::Component&> (nameLabel).inputAttemptWhenModal();
+}
+
 void ZelkCorvaneDevice::editorShown (juce::Label* label, juce::TextEditor& editor)
 {
+    if (label != &nameLabel)
+        return;
+
+    nameWhenEditorOpened = nameLabel.getText();
     // Only what the unit keeps can be typed or pasted, so no name is lost on the way to it.
-    if (label == &nameLabel)
-        editor.setInputRestrictions (maxNameLength, getNameCharacters());
+    editor.setInputRestrictions (maxNameLength, getNameCharacters());
 }
 
 void ZelkCorvaneDevice::editorHidden (juce::Label* label, juce::TextEditor& editor)
@@ -195,7 +206,9 @@ void ZelkCorvaneDevice::editorHidden (juce::Label* label, juce::TextEditor& edit
     // takes the text only after this call when the editor is closed from outside).
     const auto text = editor.getText();
 
-    if (isUnitPresent())
+    // An edit that ends with what the label showed (Escape, or nothing changed) is no new name:
+    // an unnamed unit, shown as the product name, stays unnamed.
+    if (text != nameWhenEditorOpened && isUnitPresent())
     {
         const SafePointer<ZelkCorvaneDevice> self (this);
         slot.name.set (text.isEmpty() ? productName : text);

@@ -60,6 +60,10 @@ public:
 
     void buttonClicked (juce::Button* button) override;
 
+    /** Ends an open name edit as a click elsewhere would: the typed name goes to the unit when it
+        is still there. The list calls it before it replaces its tiles, so no typing is lost. */
+    void commitNameEdit();
+
     void labelTextChanged (juce::Label*) override {}
     void editorShown (juce::Label* label, juce::TextEditor& editor) override;
     void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
@@ -88,6 +92,8 @@ private:
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
     juce::Label nameLabel, versionLabel;
+    /** What the name label showed when its editor opened: a commit of the same text writes nothing. */
+    juce::String nameWhenEditorOpened;
     std::unique_ptr<BatteryIndicator> battery;
     std::unique_ptr<juce::Drawable> badge;
     juce::Rectangle<int> badgeBox;

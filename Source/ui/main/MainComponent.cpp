@@ -339,6 +339,11 @@ void MainComponent::resized()
     shadow->setBounds (s, 0, juce::jmin (w - s, shadowWidth), h);
 }
 
+MainComponent::Shadow::Shadow()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
 void MainComponent::Shadow::paint (juce::Graphics& g)
 {
     g.setGradientFill (juce::ColourGradient (

@@ -63,10 +63,12 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
-    /** The soft shadow on the seam between the sidebar and the right panel. */
+    /** The soft shadow on the seam between the sidebar and the right panel. It only paints:
+        presses reach what lies under it (a selection handle, the start of a drag). */
     class Shadow : public juce::Component
     {
     public:
+        Shadow();
         void paint (juce::Graphics& g) override;
     };
 

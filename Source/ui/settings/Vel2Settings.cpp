@@ -132,7 +132,7 @@ Vel2Settings::Vel2Settings (ZelkCorvaneSession& deviceSession, Vel2DiskFormatter
 
     connections.push_back (deviceId.changing.connectScoped ([this] (int) { detach(); }));
     connections.push_back (deviceId.changed.connectMethodScoped (this, &Vel2Settings::attach));
-    connections.push_back (storage->busy.changed.connectScoped ([this] (bool isBusy) { setRowsEnabled (!isBusy); }));
+    connections.push_back (storage->busy.changed.connectScoped ([this] (bool) { updateRowsEnabled(); }));
     connections.push_back (fineGain->value.changed.connectScoped (
         [this] (Vel2::OutputFineGain value)
         {
@@ -172,7 +172,8 @@ juce::Button& Vel2Settings::getSetClockButton()
 DeviceSlot* Vel2Settings::getWritableSlot() const
 {
     // No unit shown, or the unit has gone: a write would land in the slot every unknown id shares.
-    if (deviceId.get() == -1 || slot == nullptr || slot->hidId != deviceId.get())
+    // A unit that is away would not hear it, and take its own value back on its return.
+    if (deviceId.get() == -1 || slot == nullptr || slot->hidId != deviceId.get() || slot->away.get())
         return nullptr;
 
     return slot;
@@ -183,6 +184,7 @@ void Vel2Settings::detach()
 {
     slotConnections.clear();
     slot = nullptr;
+    updateRowsEnabled();
 }
 
 void Vel2Settings::attach (int id)
@@ -217,6 +219,7 @@ void Vel2Settings::attach (int id)
     showClock();
     showButtonMode();
     showVisibleRows();
+    updateRowsEnabled();
     setSize (panelWidth, shown.type.get() == Kind::Transmitter ? transmitterHeight : otherHeight);
     resized();
 }
@@ -229,6 +232,7 @@ void Vel2Settings::connectDisplays (DeviceSlot& shown)
         slotConnections.push_back (property.changed.connectScoped ([this, method] (Value) { (this->*method)(); }));
     };
 
+    slotConnections.push_back (shown.away.changed.connectScoped ([this] (bool) { updateRowsEnabled(); }));
     slotConnections.push_back (
         shown.battery.changed.connectScoped ([this] (juce::uint8 level) { batteryIndicator->battery.set (level); }));
     display (shown.clock, &Vel2Settings::showClock);
@@ -254,13 +258,24 @@ void Vel2Settings::connectDisplays (DeviceSlot& shown)
     }
 }
 
-void Vel2Settings::setRowsEnabled (bool enabled)
+bool Vel2Settings::canChangeSettings() const
 {
+    // While the drive is awaited, or found with the unit not yet back, a write would be lost
+    // (and shown until the unit's own value returns).
+    return !storage->busy.get() && !(slot != nullptr && slot->away.get());
+}
+
+void Vel2Settings::updateRowsEnabled()
+{
+    const auto enabled = canChangeSettings();
+
     for (size_t row = 0; row < numRows; ++row)
     {
         captions[row]->setEnabled (enabled);
         getControl ((Row) row).setEnabled (enabled);
     }
+
+    setClockButton->setEnabled (enabled);
 
     // The safety channel stays off limits in split mode whatever else becomes usable.
     if (slot != nullptr && slot->type.get() == Kind::Receiver)
@@ -397,7 +412,7 @@ void Vel2Settings::showSafetyChannel()
     const auto on = slot->safetyChannel.get() == 1 && merged;
     button.setToggleState (on, juce::dontSendNotification);
     button.setButtonText (juce::translate (on ? "On" : "Off"));
-    button.setEnabled (merged && !storage->busy.get());
+    button.setEnabled (merged && canChangeSettings());
     captions[safetyChannelRow]->setAlpha (merged ? 1.0f : 0.5f);
 }
 

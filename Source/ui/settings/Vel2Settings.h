@@ -20,8 +20,10 @@ class ColouredDrawableButton;
     of the unit's kind, each with a caption; the battery; a transmitter's storage; and the unit's
     clock with a button that sets it to the computer's local time. Values come from the unit's
     slot and every click writes the slot, whose binding sends the value to the unit; the panel
-    never talks to a device object. While the storage panel waits for a transmitter's drive the
-    setting buttons are disabled. Message thread only.
+    never talks to a device object. While the storage panel waits for a transmitter's drive, and
+    while the unit is away (its drive found but the unit not yet back), the setting buttons and
+    the set-clock button are disabled: nothing written then could reach the unit. Message thread
+    only.
 */
 class Vel2Settings : public juce::Component, public juce::Button::Listener
 {
@@ -74,7 +76,8 @@ private:
     void detach();
     void attach (int id);
     void connectDisplays (DeviceSlot& slot);
-    void setRowsEnabled (bool enabled);
+    bool canChangeSettings() const;
+    void updateRowsEnabled();
     void showVisibleRows();
     void showGainRows();
     DeviceSlot* getWritableSlot() const;

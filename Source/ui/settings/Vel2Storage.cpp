@@ -27,6 +27,12 @@ bool isTransmitter (const DeviceSlot& slot)
     return slot.hidId != -1 && slot.type.get() == Vel2::DeviceKind::Transmitter;
 }
 
+/** A transmitter that hears what is written: not one that is away (its drive found, the unit not yet back). */
+bool isWritableTransmitter (const DeviceSlot& slot)
+{
+    return isTransmitter (slot) && !slot.away.get();
+}
+
 /** "18+ hours remaining": whole hours, with a "+" when part of an hour is left over. */
 juce::String getRemainingText (juce::int64 freeBytes, bool uncompressed)
 {
@@ -113,6 +119,7 @@ void Vel2Settings::Vel2Storage::attach (int id)
 
         slotConnections.push_back (slot.drivePath.changed.connectScoped ([this] (juce::String) { updateStatus(); }));
         slotConnections.push_back (slot.alwaysRecord.changed.connectScoped ([this] (juce::uint8) { updateStatus(); }));
+        slotConnections.push_back (slot.away.changed.connectScoped ([this] (bool) { updateStatus(); }));
         showMode (slot.uncompressedRecording.get());
         return;
     }
@@ -133,7 +140,7 @@ void Vel2Settings::Vel2Storage::comboBoxChanged (juce::ComboBox*)
     auto& slot = session.getDeviceSlot (deviceId.get());
 
     // Only the two real choices are written; an empty selection is not a recording mode.
-    if ((id == compressedId || id == uncompressedId) && isTransmitter (slot))
+    if ((id == compressedId || id == uncompressedId) && isWritableTransmitter (slot))
         slot.uncompressedRecording.set ((juce::uint8) (id - 1));
 }
 
@@ -186,14 +193,16 @@ void Vel2Settings::Vel2Storage::updateStatus()
         }
     }
 
+    // A unit that is away (its drive found before the unit is back) takes no write.
+    const auto writable = isWritableTransmitter (slot);
     statusLabel.setText (text, juce::dontSendNotification);
-    deleteButton.setEnabled (canDelete);
+    deleteButton.setEnabled (canDelete && writable);
     overwriteIcon->setVisible (noFreeSpace);
     bar.setAlpha (barAlpha);
     bar.setColour (juce::ProgressBar::foregroundColourId, barColour);
     progress = value;
     busy.set (value == -1.0);
-    modeBox.setEnabled (value != -1.0 && slot.alwaysRecord.get() == 0);
+    modeBox.setEnabled (value != -1.0 && slot.alwaysRecord.get() == 0 && writable);
     resized();
 }
 
@@ -228,8 +237,8 @@ void Vel2Settings::Vel2Storage::confirmDeletion()
 
 void Vel2Settings::Vel2Storage::deleteRecordingsOf (int targetId)
 {
-    // The unit may have left while the question was up: then there is nothing to erase.
-    if (targetId == -1 || !isTransmitter (session.getDeviceSlot (targetId)))
+    // The unit may have left, or gone away, while the question was up: then nothing is erased.
+    if (targetId == -1 || !isWritableTransmitter (session.getDeviceSlot (targetId)))
         return;
 
     formatter.hidId.set (targetId);

@@ -60,11 +60,9 @@ struct SimulatedUnitsCore
         getCore().hidDevices->rescan();
     }
 
-    /**
-        Writes this many short compressed recordings (REC00001.UGG onwards, with their peaks) into
-        the folder and has the core's scanner list them; false when that does not happen in time.
-    */
-    bool listRecordings (const juce::File& folder, int count)
+    /** Writes this many short compressed recordings (REC00001.UGG onwards, with their peaks)
+        into the folder, as a transmitter's drive holds them; false when one cannot be written. */
+    static bool writeRecordings (const juce::File& folder, int count)
     {
         if (!folder.createDirectory())
             return false;
@@ -73,6 +71,18 @@ struct SimulatedUnitsCore
             if (!(DriveRecording{1.0, true, {}})
                      .writeTo (folder.getChildFile (juce::String::formatted ("REC%05d.UGG", i))))
                 return false;
+
+        return true;
+    }
+
+    /**
+        Writes the recordings into the folder (writeRecordings) and has the core's scanner list
+        them; false when that does not happen in time.
+    */
+    bool listRecordings (const juce::File& folder, int count)
+    {
+        if (!writeRecordings (folder, count))
+            return false;
 
         auto& contents = *getCore().contents;
         contents.folder.set (folder.getFullPathName());
