@@ -6,7 +6,11 @@
 set -uo pipefail
 
 folder="$(mktemp -d)"
-trap 'rm -rf "$folder"' EXIT
+server=""
+command=""
+# The server and the command go with the script, also when it is stopped (a time limit, Ctrl+C).
+trap '[ -n "$command" ] && kill "$command" 2>/dev/null; [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$folder"' EXIT
+trap 'exit 143' TERM INT HUP
 
 # Xvfb picks a free display itself and writes its number to the file once it takes connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
@@ -20,8 +24,13 @@ done
 
 [ -s "$folder/display" ] || { echo "Xvfb gave no display" >&2; kill "$server"; exit 125; }
 
-DISPLAY=":$(head -n1 "$folder/display")" "$@"
+# In the background, so that a signal to the script is acted on at once.
+DISPLAY=":$(head -n1 "$folder/display")" "$@" &
+command=$!
+wait "$command"
 status=$?
+command=""
 kill "$server"
 wait "$server" 2>/dev/null
+server=""
 exit "$status"
