@@ -27,8 +27,9 @@ ZelkCorvaneApplication::MainWindow::MainWindow (const juce::String& name,
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 
-    // In the title bar, a child of the window itself rather than of the content.
-    addAndMakeVisible (*menu);
+    // In the title bar, a child of the window itself rather than of the content: the component's
+    // own call, as a Debug build's window has one of its own that only takes content pointers.
+    Component::addAndMakeVisible (*menu);
 
     appearanceConnection = settings.appearance.changed.connect ([this] (auto) { followAppearance(); });
     followAppearance();
