@@ -123,7 +123,8 @@ public:
     drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image& cachedImage) override;
 
 private:
-    juce::Drawable& getTitleLogo();
+    // The title bar's logo, or nullptr when the embedded drawing cannot be read.
+    juce::Drawable* getTitleLogo();
 
     std::unique_ptr<juce::Drawable> titleLogo; // made on first use
 
