@@ -34,6 +34,14 @@ target_compile_definitions(zc_juce
         JUCE_USE_XSHM=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# The assertions (jassert, and the framework's other debug-only checks) are on in a Debug build and
+# wherever ZC_ASSERTIONS asks for them, such as the sanitizer run, which keeps its optimisation.
+# A failed assertion goes to juce::Logger, where the test programs make it fail the test that ran it.
+if(ZC_ASSERTIONS)
+    target_compile_definitions(zc_juce PUBLIC JUCE_FORCE_DEBUG=1)
+endif()
+target_compile_definitions(zc_juce PUBLIC $<$<OR:$<BOOL:${ZC_ASSERTIONS}>,$<CONFIG:Debug>>:JUCE_LOG_ASSERTIONS=1>)
+
 target_include_directories(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,COMPILE_DEFINITIONS>)
 
