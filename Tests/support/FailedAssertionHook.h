@@ -18,6 +18,23 @@ public:
     explicit FailedAssertionHook (Handler onFailedAssertion);
     ~FailedAssertionHook() override;
 
+    /**
+        While one exists, the failed assertion at one place ("juce_Component.cpp:2990") is written
+        to stderr but not handed on: for a test that does on purpose what the framework warns
+        against, with a comment that says why it does no harm there.
+    */
+    class Allowance
+    {
+    public:
+        explicit Allowance (juce::String place);
+        ~Allowance();
+
+    private:
+        const juce::String place;
+
+        JUCE_DECLARE_NON_COPYABLE (Allowance)
+    };
+
 private:
     void logMessage (const juce::String& message) override;
 
