@@ -57,3 +57,11 @@ if(ZC_SANITIZE)
     list(FILTER zc_graphics_sources INCLUDE REGEX "juce_graphics\\.cpp$")
     set_source_files_properties(${zc_graphics_sources} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")
 endif()
+
+# With assertions on, the framework also writes every X error it is sent: under Xvfb a thousand
+# BadAtom lines in one session of the simulated program, enough to fill the pipe of a test that
+# reads the program's output once it has ended, and so to stop the program. The errors are the
+# framework's own property calls, which it ignores anyway.
+get_target_property(zc_gui_sources juce::juce_gui_basics INTERFACE_SOURCES)
+list(FILTER zc_gui_sources INCLUDE REGEX "juce_gui_basics\\.cpp$")
+set_source_files_properties(${zc_gui_sources} PROPERTIES COMPILE_DEFINITIONS JUCE_DEBUG_XERRORS=0)
