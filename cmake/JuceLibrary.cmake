@@ -34,6 +34,14 @@ target_compile_definitions(zc_juce
         JUCE_USE_XSHM=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# The assertions (jassert, and the framework's other debug-only checks) are on in a Debug build and
+# wherever ZC_ASSERTIONS asks for them, such as the sanitizer run, which keeps its optimisation.
+# A failed assertion goes to juce::Logger, where the test programs make it fail the test that ran it.
+if(ZC_ASSERTIONS)
+    target_compile_definitions(zc_juce PUBLIC JUCE_FORCE_DEBUG=1)
+endif()
+target_compile_definitions(zc_juce PUBLIC $<$<OR:$<BOOL:${ZC_ASSERTIONS}>,$<CONFIG:Debug>>:JUCE_LOG_ASSERTIONS=1>)
+
 target_include_directories(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(zc_juce INTERFACE $<TARGET_PROPERTY:zc_juce,COMPILE_DEFINITIONS>)
 
@@ -49,3 +57,11 @@ if(ZC_SANITIZE)
     list(FILTER zc_graphics_sources INCLUDE REGEX "juce_graphics\\.cpp$")
     set_source_files_properties(${zc_graphics_sources} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=bounds")
 endif()
+
+# With assertions on, the framework also writes every X error it is sent: under Xvfb a thousand
+# BadAtom lines in one session of the simulated program, enough to fill the pipe of a test that
+# reads the program's output once it has ended, and so to stop the program. The errors are the
+# framework's own property calls, which it ignores anyway.
+get_target_property(zc_gui_sources juce::juce_gui_basics INTERFACE_SOURCES)
+list(FILTER zc_gui_sources INCLUDE REGEX "juce_gui_basics\\.cpp$")
+set_source_files_properties(${zc_gui_sources} PROPERTIES COMPILE_DEFINITIONS JUCE_DEBUG_XERRORS=0)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests and runs them (GUI tests under Xvfb).
 #   scripts/run-tests.sh             the normal build, in build/, every test
-#   scripts/run-tests.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, in build-asan/, every test
+#   scripts/run-tests.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer, and JUCE's assertions (a
+#                                    failed jassert fails its test), in build-asan/, every test
 #   scripts/run-tests.sh --tsan      ThreadSanitizer, in build-tsan/, the tests whose classes cross threads
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ case "$*" in
     "") ;;
     --sanitize)
         dir=build-asan
-        options=(-DZC_SANITIZE=ON -DZC_BUILD_BENCHMARKS=OFF)
+        options=(-DZC_SANITIZE=ON -DZC_ASSERTIONS=ON -DZC_BUILD_BENCHMARKS=OFF)
         export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         ;;

@@ -25,8 +25,9 @@ ZelkCorvaneApplication::MainWindow::MainWindow (
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 
-    // In the title bar, a child of the window itself rather than of the content.
-    addAndMakeVisible (*menu);
+    // In the title bar, a child of the window itself rather than of the content: the component's
+    // own call, as a Debug build's window has one of its own that only takes content pointers.
+    Component::addAndMakeVisible (*menu);
 
     appearanceConnection = settings.appearance.changed.connectScoped ([this] (auto) { followAppearance(); });
     followAppearance();

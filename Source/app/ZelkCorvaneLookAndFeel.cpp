@@ -4,9 +4,9 @@
 #include "app/Fonts.h"
 #include "app/MinimiseButton.h"
 #include "app/Palette.h"
+#include "ui/widgets/EmbeddedDrawable.h"
 
 #include "UiResources.h"
-#include "ui/widgets/EmbeddedDrawable.h"
 
 namespace
 {
@@ -372,7 +372,8 @@ void ZelkCorvaneLookAndFeel::drawDocumentWindowTitleBar (
 
     const juce::Rectangle<float> logoArea (
         static_cast<float> ((width - 104) / 2), static_cast<float> ((height - 10) / 2), 104.0f, 10.0f);
-    getTitleLogo().drawWithin (g, logoArea, juce::RectanglePlacement::centred, 1.0f);
+    if (auto* logo = getTitleLogo())
+        logo->drawWithin (g, logoArea, juce::RectanglePlacement::centred, 1.0f);
 }
 
 juce::Button* ZelkCorvaneLookAndFeel::createDocumentWindowButton (int buttonType)
@@ -411,16 +412,12 @@ void ZelkCorvaneLookAndFeel::positionDocumentWindowButtons (juce::DocumentWindow
         minimiseButton->setBounds (x, top, size, size);
 }
 
-juce::Drawable& ZelkCorvaneLookAndFeel::getTitleLogo()
+juce::Drawable* ZelkCorvaneLookAndFeel::getTitleLogo()
 {
     if (titleLogo == nullptr)
-    {
-        titleLogo = loadDrawable (UiResources::title_logo_svg, UiResources::title_logo_svgSize);
-        jassert (titleLogo != nullptr); // the logo is built into the program
-        titleLogo->replaceColour (black, white);
-    }
+        titleLogo = loadDrawable (UiResources::title_logo_svg, UiResources::title_logo_svgSize, black, white);
 
-    return *titleLogo;
+    return titleLogo.get();
 }
 
 //==============================================================================

@@ -132,7 +132,8 @@ public:
                                    bool transparentCorners);
 
 private:
-    juce::Drawable& getTitleLogo();
+    // The title bar's logo, or nullptr when the embedded drawing cannot be read.
+    juce::Drawable* getTitleLogo();
 
     std::unique_ptr<juce::Drawable> titleLogo; // made on first use
 

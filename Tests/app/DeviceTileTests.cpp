@@ -4,6 +4,7 @@
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
 #include "support/DesktopWindow.h"
+#include "support/FailedAssertionHook.h"
 #include "support/MessagePump.h"
 #include "support/fakes/SyntheticMouse.h"
 #include "support/simulator/SimulatedParameters.h"
@@ -283,6 +284,9 @@ protected:
     juce::TextEditor& openEditor()
     {
         auto& label = transmitterTile->getNameLabel();
+        // The tile is not on screen, so its editor cannot take the focus, which the framework warns
+        // about; the editing needs none, and a window on screen would lose the focus to other tests'.
+        const FailedAssertionHook::Allowance focusOffScreen ("juce_Component.cpp:2990");
         label.showEditor();
         auto* editor = label.getCurrentTextEditor();
         EXPECT_NE (editor, nullptr);

@@ -5,6 +5,7 @@
 #include "audio/playback/FilePlayer.h"
 #include "support/AppearanceGuard.h"
 #include "support/CaseName.h"
+#include "support/FailedAssertionHook.h"
 #include "support/MessagePump.h"
 #include "support/fixtures/ExternalDecoders.h"
 #include "support/fixtures/SyntheticAudioFormat.h"
@@ -224,7 +225,12 @@ TEST_P (NameFilterTest, TheNameKeepsNoneOfTheRemovedCharactersAndAtMost19)
     const auto& c = GetParam();
     auto& field = popover->getNameField();
     field.setText (c.before, juce::dontSendNotification);
-    field.showEditor();
+    {
+        // Not on screen, the editor cannot take the focus, which the framework warns about; the
+        // filter needs none, and a window on screen would lose the focus to other tests'.
+        const FailedAssertionHook::Allowance focusOffScreen ("juce_Component.cpp:2990");
+        field.showEditor();
+    }
     auto* editor = field.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
 

@@ -248,7 +248,7 @@ TEST_F (ScreenQueryTest, FindsAnAlertByItsTitle)
         "Delete all recordings?", "All recordings will be deleted.", juce::MessageBoxIconType::NoIcon);
     alert.addButton ("Delete", 1);
     alert.setBounds (0, 0, 300, 150);
-    alert.addToDesktop (0);
+    alert.addToDesktop();
     alert.setVisible (true);
 
     EXPECT_EQ (ScreenQuery::find (locate ("Delete all recordings?")), &alert);

@@ -24,7 +24,8 @@ class SimulatedUnit;
 
     With --screenshot it writes the showing windows as PNG once the scenario's last action has
     settled (or one failed, to show what was there), and quits. Exit status: 0 done, 1 an action or the screenshot
-   failed, 2 bad options or scenario. Any number of copies may run at once.
+   failed, 2 bad options or scenario, 3 a failed assertion (in a build with assertions on). Any number of copies
+   may run at once.
 */
 class SimulatedApplication : public ZelkCorvaneApplication
 {

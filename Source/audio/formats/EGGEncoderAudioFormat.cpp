@@ -100,8 +100,9 @@ EGGEncoderAudioFormat::Reader::Reader (juce::InputStream* sourceStream)
     usesFloatingPointData = false;
     lengthInSamples = 0;
 
-    if (dynamic_cast<juce::FileInputStream*> (sourceStream) != nullptr)
-        parse (*sourceStream);
+    // A file that could not be opened reads as empty.
+    if (auto* file = dynamic_cast<juce::FileInputStream*> (sourceStream); file != nullptr && file->openedOk())
+        parse (*file);
 }
 
 EGGEncoderAudioFormat::Reader::~Reader() = default;

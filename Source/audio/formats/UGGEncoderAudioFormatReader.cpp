@@ -467,6 +467,10 @@ void UGGEncoderAudioFormat::Reader::warmUpBefore (juce::int64 index)
 
 int UGGEncoderAudioFormat::Reader::readPacket (const PageEntry& page)
 {
+    // An empty page has no packet, and an empty buffer no place to read one into.
+    if (page.packetBytes <= 0)
+        return 0;
+
     if (packet.size() < (size_t) page.packetBytes)
         packet.resize ((size_t) page.packetBytes);
 
