@@ -12,8 +12,9 @@ struct DBusMessage;
 /**
     Asks the desktop portal for its colour scheme (org.freedesktop.appearance color-scheme) over
     the session bus, every 500 ms on a thread of its own, and hands each new answer to the message
-    thread as a plain value, telling the change listeners there, so asking never blocks the interface. The scheme 1 is
-   dark; 0 (no preference), 2 (light), anything else and no answer at all are light.
+    thread as a plain value, telling the change listeners there, so asking never blocks the
+    interface. The scheme 1 is dark; 0 (no preference), 2 (light), anything else and no answer at
+    all are light.
 */
 class PortalThemeProbe : public ThemeProbe, private juce::Thread
 {

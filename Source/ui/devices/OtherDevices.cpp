@@ -38,8 +38,8 @@ void OtherDevices::mouseDown (const juce::MouseEvent&)
 
 void OtherDevices::lookAndFeelChanged()
 {
-    chevron = loadDrawable (UiResources::chevron_svg, UiResources::chevron_svgSize);
-    chevron->replaceColour (juce::Colour (0xff000000), getColour (5));
+    chevron =
+        loadDrawable (UiResources::chevron_svg, UiResources::chevron_svgSize, juce::Colour (0xff000000), getColour (5));
     setReadOnlyTextColour (sentence, getColour (5));
     repaint();
 }

@@ -11,8 +11,9 @@ class ZelkCorvaneContents;
 /**
     The recordings of the chosen transmitter's drive, one row each in the scanner's order (newest
     first), in a scrolling list. Pressing a row selects its recording through the scanner's
-    selectedIndex; the second press of a double click selects nothing. Every list the scanner delivers builds all rows
-   again; the scroll offset stays as far as the new list allows. Message thread only.
+    selectedIndex; the second press of a double click selects nothing. Every list the scanner
+    delivers builds all rows again; the scroll offset stays as far as the new list allows. Message
+    thread only.
 */
 class Recordings : public juce::Component
 {

@@ -352,9 +352,11 @@ void MainComponent::Shadow::paint (juce::Graphics& g)
 }
 
 MainComponent::NoDevicesOverlay::NoDevicesOverlay()
-    : picture (loadDrawable (UiResources::no_device_svg, UiResources::no_device_svgSize))
+    : picture (loadDrawable (UiResources::no_device_svg,
+                             UiResources::no_device_svgSize,
+                             juce::Colour (0xff000000),
+                             juce::Colour (0xffeaeaea)))
 {
-    picture->replaceColour (juce::Colour (0xff000000), juce::Colour (0xffeaeaea));
     setOpaque (true);
 }
 
