@@ -206,10 +206,12 @@ void Vel2::refresh()
 
     poll();
 
+    // A name given while the unit was away goes to it now; its old name is read only when that fails.
+    const auto given = std::exchange (nameForReturn, std::nullopt);
     juce::String text;
     bool rejected = false;
 
-    if (readString (text, Param::name, rejected))
+    if (!(given && setName (*given)) && readString (text, Param::name, rejected))
     {
         // A name this program cannot show is still the unit's: show "" but do not overwrite it.
         const juce::ScopedValueSetter<bool> keepUnitName (applyingUndecodedName, rejected);
@@ -224,21 +226,27 @@ void Vel2::refresh()
 
 void Vel2::nameChanged (const juce::String& newName)
 {
-    if (!applyingUndecodedName)
+    if (applyingUndecodedName)
+        return;
+
+    // Away (the session let it go for its drive or a job), the unit cannot take it yet.
+    if (hidId.get() == -1)
+        nameForReturn = newName;
+    else
         setName (newName);
 }
 
-void Vel2::setName (juce::String newName)
+bool Vel2::setName (juce::String newName)
 {
     const auto utf8 = newName.toUTF8();
     const auto length = (int) utf8.sizeInBytes() - 1;
 
     if (length >= maxValueSize)
-        return;
+        return false;
 
     juce::uint8 bytes[maxValueSize] = {};
     std::memcpy (bytes, utf8.getAddress(), (size_t) length);
-    setParameter (Param::name, bytes, maxValueSize);
+    return setParameter (Param::name, bytes, maxValueSize);
 }
 
 void Vel2::setClock (juce::uint32 seconds)

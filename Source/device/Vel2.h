@@ -154,8 +154,8 @@ public:
     /** Reads every value of the unit on the message thread and applies it. */
     virtual void refresh();
 
-    /** Writes a name shorter than 25 UTF-8 bytes; a longer one is not sent. */
-    virtual void setName (juce::String newName);
+    /** Writes a name shorter than 25 UTF-8 bytes; a longer one is not sent. True when the unit took it. */
+    virtual bool setName (juce::String newName);
 
     /** Writes the clock, unless a polled value is being applied. */
     virtual void setClock (juce::uint32 seconds);
@@ -219,6 +219,9 @@ private:
     std::unique_ptr<HidDevices::ScopedOpen> open;
     DeviceKind kind = DeviceKind::None;
     bool applyingUndecodedName = false;
+    /** A name given while the unit was away (hidId -1): written when the unit is back, instead of
+        taking the unit's old name then. Message thread. */
+    std::optional<juce::String> nameForReturn;
     ScopedConnection addedConnection, removedConnection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2)

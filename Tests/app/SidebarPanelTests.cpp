@@ -390,22 +390,34 @@ protected:
     PeerInput input;
 };
 
-// A unit plugged in while a name is typed rebuilds every tile: the name is committed first.
-TEST_F (SidebarInput, ANameBeingTypedReachesTheUnitWhenAnotherUnitIsPluggedIn)
+// Units that come and go while a name is typed rebuild the list: the edit goes on in the same
+// editor, with its focus, and only Return writes the whole name.
+TEST_F (SidebarInput, ANameBeingTypedGoesOnWhileUnitsComeAndGo)
 {
-    start ({tx ("A1"), rx ("B1")});
+    start ({tx ("A1"), rx ("B1"), rx ("B2")});
     ASSERT_TRUE (showWindow());
     const auto before = std::vector<juce::String>{namesWritten (0), namesWritten (1)};
     auto& label = tileOf (0).getNameLabel();
     input.click (label.getScreenBounds().getCentre(), 2);
     ASSERT_TRUE (label.isBeingEdited());
-    ASSERT_TRUE (input.typeText ("Main stage"));
+    ASSERT_TRUE (input.typeText ("Main st"));
+
+    auto* editor = label.getCurrentTextEditor();
 
     simulated->plugIn (tx ("A2"));
+    simulated->unplug (2);
+    ASSERT_EQ (sidebar->getDeviceList().getNumTiles(), 3);
+    ASSERT_TRUE (tileOf (0).getNameLabel().isBeingEdited());
+    EXPECT_EQ (tileOf (0).getNameLabel().getCurrentTextEditor(), editor);
+    EXPECT_TRUE (editor->hasKeyboardFocus (false));
+    EXPECT_EQ (namesWritten (0), before[0]); // nothing yet
+
+    ASSERT_TRUE (input.typeText ("age"));
+    ASSERT_TRUE (input.pressKey ("Return"));
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return !tileOf (0).getNameLabel().isBeingEdited(); }, 2000));
 
     EXPECT_EQ (namesWritten (0), before[0] + "|Main stage");
     EXPECT_EQ (slotOf (0).name.get(), "Main stage");
-    ASSERT_EQ (sidebar->getDeviceList().getNumTiles(), 3);
     EXPECT_EQ (tileOf (0).getNameLabel().getText(), "Main stage");
     EXPECT_EQ (namesWritten (1), before[1]);
 }

@@ -463,6 +463,75 @@ INSTANTIATE_TEST_SUITE_P (
         MountCase{"backAfterASwitch", "1A2B3C4D", 2500, 3000, {4500, -1, -1, 4500}, true}),
     CaseName());
 
+namespace
+{
+struct NameWhileAwayCase
+{
+    const char* name;
+    int leaveUsbForMs;
+    bool unitBackInTime;
+};
+
+class SessionNameWhileAway : public ::testing::TestWithParam<NameWhileAwayCase>
+{
+};
+} // namespace
+
+// A name given while the transmitter is away for its drive cannot reach it then: it is written
+// when the unit is back, and the unit's old name does not come back over it. A unit away so long
+// that it counts as unplugged takes nothing.
+TEST_P (SessionNameWhileAway, ReachesTheUnitWhenItIsBack)
+{
+    const auto& c = GetParam();
+    SessionRig s;
+    auto& tx = s.plug (transmitter ("1A2B3C4D"));
+    SimulatedParameters parameters (tx);
+    parameters.setText (Vel2::Param::name, "Stage left");
+    auto& slot = s.slotOf (tx);
+    slot.device->refresh();
+    const auto writesBefore = parameters.getWrites (Vel2::Param::name).size();
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TXDRIVE");
+    tx.withState<SimulatedStorage> (
+        [&] (SimulatedStorage& storage)
+        {
+            storage.volumes = &s.volumes;
+            storage.folder = folder;
+            storage.leaveUsbForMs = c.leaveUsbForMs;
+            storage.driveDelayMs = 1000;
+        });
+    auto rescans = s.rig.clock.createTicker ([&] { s.rig.devices.rescan(); });
+    rescans->start (500);
+
+    slot.massStorageState.set (MassStorageState::Mounted);
+    ASSERT_TRUE (slot.away.get());
+    slot.name.set ("Main stage");
+    EXPECT_EQ (parameters.getWrites (Vel2::Param::name).size(), writesBefore); // nothing could reach it yet
+
+    for (int t = 0; t < 8000; t += 500)
+        s.rig.clock.advance (500);
+
+    const auto written = parameters.getWrites (Vel2::Param::name);
+
+    if (c.unitBackInTime)
+    {
+        ASSERT_FALSE (slot.away.get());
+        ASSERT_EQ (written.size(), writesBefore + 1);
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) written.back().value.data()), "Main stage");
+        EXPECT_EQ (slot.name.get(), "Main stage");
+    }
+    else
+    {
+        EXPECT_FALSE (slot.present.get());
+        EXPECT_EQ (written.size(), writesBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Storage,
+                          SessionNameWhileAway,
+                          ::testing::Values (NameWhileAwayCase{"backAfterASwitch", 1500, true},
+                                             NameWhileAwayCase{"neverBack", 60000, false}),
+                          CaseName());
+
 TEST (ZelkCorvaneSession, AFormattedTransmitterIsAskedForItsDriveAgain)
 {
     SessionRig s;

@@ -19,15 +19,19 @@ DeviceListPanel::~DeviceListPanel()
 
 void DeviceListPanel::rebuild()
 {
-    if (committingNames)
-        return;
+    // The tile whose name is being typed stays, with its editor, text, caret and keyboard focus,
+    // while its unit is still there: a unit that comes or goes meanwhile neither ends the edit nor
+    // takes the rest of the keys away from it. Any other open editor belongs to a unit that has
+    // gone: it is closed before its tile goes (the framework would not close it first), and writes
+    // nothing.
+    std::unique_ptr<ZelkCorvaneDevice> editing;
 
+    for (int i = tiles.size(); --i >= 0;)
     {
-        // The tiles go with their editors, which the framework does not close first.
-        const juce::ScopedValueSetter<bool> committing (committingNames, true);
-
-        for (auto* tile : tiles)
-            tile->commitNameEdit();
+        if (tiles[i]->isEditingName() && tiles[i]->isUnitPresent())
+            editing.reset (tiles.removeAndReturn (i));
+        else
+            tiles[i]->commitNameEdit();
     }
 
     tiles.clear();
@@ -40,7 +44,9 @@ void DeviceListPanel::rebuild()
         if (!slot.present.get())
             continue;
 
-        auto* tile = tiles.add (std::make_unique<ZelkCorvaneDevice> (slot, selectedDeviceId, settingsDeviceId));
+        auto* tile = editing != nullptr && &editing->getSlot() == &slot
+                         ? tiles.add (std::move (editing))
+                         : tiles.add (std::make_unique<ZelkCorvaneDevice> (slot, selectedDeviceId, settingsDeviceId));
         tile->setBounds (0, y, width, tileHeight);
         addAndMakeVisible (tile);
         y += rowHeight;

@@ -10,8 +10,9 @@ class ZelkCorvaneSession;
 
 /**
     A tile for every present unit, transmitters first, each group by ascending id, one row of
-    rowHeight pixels each (a tile and a 1-pixel gap). Every change to the set of units builds all
-    tiles again; a name being typed in a tile is committed first, as a click elsewhere would. The
+    rowHeight pixels each (a tile and a 1-pixel gap). Every change to the set of units builds the
+    tiles again, but for the tile whose name is being typed while its unit stays: the edit goes on
+    there. A tile that goes with an open editor commits it first, as a click elsewhere would. The
     sidebar shows it through its viewport. Message thread only.
 */
 class DeviceListPanel : public juce::Component
@@ -34,9 +35,6 @@ private:
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
     juce::OwnedArray<ZelkCorvaneDevice> tiles;
-    /** True while open name edits are committed: a change of units that their writes cause waits
-        for the rebuild under way, which shows it too. */
-    bool committingNames = false;
     ScopedConnection devicesConnection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceListPanel)

@@ -61,8 +61,12 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     /** Ends an open name edit as a click elsewhere would: the typed name goes to the unit when it
-        is still there. The list calls it before it replaces its tiles, so no typing is lost. */
+        is still there. The list calls it before a tile goes, so that no editor is left open. */
     void commitNameEdit();
+    /** Whether the name's editor is open: the list keeps such a tile across its rebuilds. */
+    bool isEditingName() const { return nameLabel.isBeingEdited(); }
+    /** Whether the unit is still there: controls of a unit that has gone write nothing. */
+    bool isUnitPresent() const { return slot.hidId != -1; }
 
     void labelTextChanged (juce::Label*) override {}
     void editorShown (juce::Label* label, juce::TextEditor& editor) override;
@@ -85,8 +89,6 @@ private:
     void selectionChanged (int id);
     bool isOnPicture (const juce::MouseEvent& e) const;
     bool isTransmitter() const;
-    /** Whether the unit is still there: controls of a unit that has gone write nothing. */
-    bool isUnitPresent() const { return slot.hidId != -1; }
 
     DeviceSlot& slot;
     Property<int>& selectedDeviceId;
