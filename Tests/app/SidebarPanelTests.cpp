@@ -45,7 +45,7 @@ protected:
     {
         simulated = std::make_unique<SimulatedUnitsCore> (units);
         sidebar = std::make_unique<SidebarPanel> (
-            *getCore().session, *getCore().contents, selectedDeviceId, settingsDeviceId);
+            *getCore().session, *getCore().contents, selectedDeviceId, settingsDeviceId, deviceChosen);
         sidebar->setSize (276, 640);
         folderConnection = getCore().contents->folder.changed.connectScoped ([this] (const juce::String& folder)
                                                                              { foldersGiven.push_back (folder); });
@@ -79,6 +79,7 @@ protected:
     }
 
     Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
+    Signal<int> deviceChosen;
     std::unique_ptr<SimulatedUnitsCore> simulated;
     std::unique_ptr<SidebarPanel> sidebar;
     std::vector<juce::String> foldersGiven;

@@ -2,6 +2,7 @@
 
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
+#include "device/Signal.h"
 #include "ui/devices/ZelkCorvaneDevice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,7 +20,10 @@ class DeviceListPanel : public juce::Component
 public:
     static constexpr int width = 276, tileHeight = 90, rowHeight = 91;
 
-    DeviceListPanel (ZelkCorvaneSession& session, Property<int>& selectedDeviceId, Property<int>& settingsDeviceId);
+    DeviceListPanel (ZelkCorvaneSession& session,
+                     Property<int>& selectedDeviceId,
+                     Property<int>& settingsDeviceId,
+                     Signal<int>& deviceChosen);
     ~DeviceListPanel() override;
 
     int getNumTiles() const { return tiles.size(); }
@@ -33,6 +37,7 @@ private:
     ZelkCorvaneSession& session;
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
+    Signal<int>& deviceChosen;
     juce::OwnedArray<ZelkCorvaneDevice> tiles;
     /** True while open name edits are committed: a change of units that their writes cause waits
         for the rebuild under way, which shows it too. */
