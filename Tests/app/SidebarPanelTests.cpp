@@ -445,6 +445,31 @@ TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnATilePicksNoRecording)
     EXPECT_EQ (contents.selectedIndex.get(), 1);
 }
 
+// The first press of a double click low on the last of seven tiles selects its unit, and the list
+// collapses to that tile: the other-devices row slides under the pointer before the second press,
+// which leaves the choice alone.
+TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnTheLastTileKeepsItsUnitSelected)
+{
+    start ({tx ("A1"), tx ("A2"), tx ("A3"), rx ("B1"), rx ("B2"), rx ("B3"), rx ("B4")});
+    ASSERT_TRUE (showWindow());
+    auto& list = sidebar->getDeviceList();
+    ASSERT_EQ (list.getNumTiles(), 7);
+    const auto last = list.getTile (6)->getSlot().hidId;
+    const auto point = onTile (*list.getTile (6), 200, 80);
+    ASSERT_TRUE (PeerInput::reaches (*list.getTile (6), point));
+    std::vector<int> clickCounts;
+    const MouseDownCounter counter (*sidebar, clickCounts);
+
+    input.click (point, 2);
+
+    ASSERT_EQ (clickCounts, (std::vector<int>{1, 2})); // one double click
+    EXPECT_EQ (selectedDeviceId.get(), last);
+    ASSERT_TRUE (PeerInput::reaches (sidebar->getOtherDevices(), point));
+
+    input.click (point); // a press of its own clears the choice
+    EXPECT_EQ (selectedDeviceId.get(), -1);
+}
+
 TEST_F (SidebarPanelTest, NothingReachesTheSidebarAfterItIsGone)
 {
     start ({tx ("A1"), rx ("B1")});
