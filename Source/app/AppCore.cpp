@@ -116,5 +116,7 @@ bool AppCore::openOutputDevice()
         error = deviceManager.initialise (0, 2, nullptr, false, {}, &setup);
     }
 
-    return error.isEmpty();
+    // With no output listed at all the name stays empty, and the device manager closes the device
+    // without an error: that is no open device either.
+    return error.isEmpty() && deviceManager.getCurrentAudioDevice() != nullptr;
 }

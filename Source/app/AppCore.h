@@ -74,6 +74,7 @@ public:
     ZelkCorvaneAudioCallback callback{deviceState};
 
 private:
+    /** Opens the settings' output device, at 48 kHz or else 44.1 kHz; whether a device is open. */
     bool openOutputDevice();
 
     ScopedConnection outputDeviceConnection;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 /** A core on null output devices that play only when the test renders a block. */
@@ -171,19 +173,35 @@ TEST (AppCorePlayer, ANewSystemDefaultDeviceReopensTheOutputAndKeepsTheRecording
     EXPECT_EQ (player.getSamplePosition(), 0u);
 }
 
-TEST (AppCorePlayer, AfterAFailedReopenPlayStopsAtOnceAsWithoutADevice)
+namespace
+{
+/** A way the output is reopened with no device to open; false when the reopen did not come. */
+struct ReopenCase : NamedCase
+{
+    std::function<bool (PlayerCore&)> reopen;
+};
+
+class FailedReopen : public ::testing::TestWithParam<ReopenCase>
+{
+};
+} // namespace
+
+TEST_P (FailedReopen, PlayStopsAtOnceAsWithoutADevice)
 {
     PlayerCore f;
     auto& player = *f.core->player;
     const auto recording = f.writeRecording (2, 96000);
     ASSERT_TRUE (f.playForAWhile (recording));
 
-    f.test.settings->outputDevice.set ("USB Headset"); // not there: no device opens, no callback will run
+    ASSERT_TRUE (GetParam().reopen (f)); // no device opens, no callback will run
 
     EXPECT_EQ (f.nullType->getOpenDevice(), nullptr);
+    EXPECT_EQ (f.core->deviceManager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (player.sampleRate.get(), 0.0);
     EXPECT_EQ (player.blockSize.get(), 0u);
     EXPECT_EQ (player.file.get(), recording);
+    // What the transport showed while the old device played is gone before the new press.
+    ASSERT_TRUE (MessagePump::runUntil ([&] { return !player.playing.get() && !player.isTimerRunning(); }));
 
     player.play();
     auto shownPlaying = false;
@@ -196,6 +214,28 @@ TEST (AppCorePlayer, AfterAFailedReopenPlayStopsAtOnceAsWithoutADevice)
     EXPECT_FALSE (shownPlaying);
     EXPECT_FALSE (player.isRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          FailedReopen,
+                          ::testing::Values (ReopenCase{{"TheChosenDeviceIsNotThere"},
+                                                        [] (PlayerCore& f)
+                                                        {
+                                                            f.test.settings->outputDevice.set ("USB Headset");
+                                                            return true;
+                                                        }},
+                                             // The system lists no output and no default: the settings follow with an
+                                             // empty name, which the device manager takes without an error.
+                                             ReopenCase{
+                                                 {"EveryDeviceIsGone"},
+                                                 [] (PlayerCore& f)
+                                                 {
+                                                     f.nullType->unplug ("Null Output");
+                                                     f.nullType->unplug ("Null Output 2");
+                                                     f.test.devices->changeDevices ({}, {});
+                                                     return MessagePump::runUntil (
+                                                         [&] { return f.test.settings->outputDevice.get().isEmpty(); });
+                                                 }}),
+                          CaseName());
 
 TEST (AppCorePlayer, ShutsDownWhilePlaying)
 {

@@ -48,7 +48,8 @@ protected:
 
     std::unique_ptr<ZelkCorvaneDevice> makeTile (std::size_t unit)
     {
-        auto tile = std::make_unique<ZelkCorvaneDevice> (slotOf (unit), selectedDeviceId, settingsDeviceId);
+        auto tile =
+            std::make_unique<ZelkCorvaneDevice> (slotOf (unit), selectedDeviceId, settingsDeviceId, deviceChosen);
         tile->setSize (276, 90);
         tile->setVisible (true);
         return tile;
@@ -94,6 +95,7 @@ protected:
     }
 
     Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
+    Signal<int> deviceChosen;
     MouseButtonsGuard mouseButtons;
     std::unique_ptr<SimulatedUnitsCore> simulated;
     std::unique_ptr<ZelkCorvaneDevice> transmitterTile, receiverTile;
@@ -206,6 +208,22 @@ TEST_F (DeviceTileTest, AReceiversPictureAndTheTileBackgroundOnlySelect)
     EXPECT_TRUE (pulseWrites().empty());
 }
 
+// The user's choice is told apart from the selection, which does not change again for the unit
+// that is selected already.
+TEST_F (DeviceTileTest, APressTellsTheChoiceAlsoOnTheSelectedUnitWithoutSelectingItAgain)
+{
+    selectedDeviceId.set (idOf (0));
+    std::vector<int> chosen, selected;
+    const auto choices = deviceChosen.connectScoped ([&] (int id) { chosen.push_back (id); });
+    const auto selections = selectedDeviceId.changed.connectScoped ([&] (int id) { selected.push_back (id); });
+
+    transmitterTile->mouseDown (makeMouseEvent (*transmitterTile, {150.0f, 80.0f}));
+    receiverTile->buttonClicked (&receiverTile->getSelectButton());
+
+    EXPECT_EQ (chosen, (std::vector<int>{idOf (0), idOf (1)}));
+    EXPECT_EQ (selected, (std::vector<int>{idOf (1)}));
+}
+
 // Presses on the version and the battery reach the tile; the name takes its own (for editing).
 TEST_F (DeviceTileTest, OnlyTheNameAndTheButtonsKeepPressesFromTheTile)
 {
@@ -266,7 +284,7 @@ TEST_F (DeviceTileTest, TheGearOpensTheSettingsAndTheChevronSelects)
 TEST_F (DeviceTileTest, ControlsOfAUnitThatHasGoneWriteNothing)
 {
     auto tile = std::make_unique<ZelkCorvaneDevice> (
-        simulated->getCore().session->getDeviceSlot (-1), selectedDeviceId, settingsDeviceId);
+        simulated->getCore().session->getDeviceSlot (-1), selectedDeviceId, settingsDeviceId, deviceChosen);
     tile->setSize (276, 90);
 
     tile->buttonClicked (&tile->getSelectButton());

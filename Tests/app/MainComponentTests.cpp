@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 #include "app/Palette.h"
 #include "device/FirmwareImages.h"
+#include "simulated/PeerInput.h"
 #include "support/CaseName.h"
+#include "support/DesktopWindow.h"
 #include "support/FindChild.h"
 #include "support/JucePrinters.h"
 #include "support/MessagePump.h"
@@ -163,6 +165,52 @@ INSTANTIATE_TEST_SUITE_P (
                        // A chosen transmitter is away for its drive, which keeps its slot: a receiver shows going.
                        ChoiceCase{{"TheChosenUnitGoes"}, {txA, txB, rx}, 2, [] (auto& s) { s.unplug (2); }, -1, -1}),
     CaseName());
+
+// A press on the tile of the lone transmitter, which the rule selected already, is the user's choice
+// all the same: a receiver plugged in afterwards takes neither the unit nor its open recording
+// away. Left untouched, the lone transmitter gives way to the second unit, and its recording goes.
+class LoneUnitPressed : public MainComponentTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (LoneUnitPressed, StaysChosenWithItsRecordingWhenASecondUnitComes)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    const auto pressed = GetParam();
+    start ({txA});
+    ASSERT_EQ (main->selectedDeviceId.get(), idOf (0));
+    main->addToDesktop (0);
+    main->setVisible (true);
+    auto& contents = *getCore().contents;
+    ASSERT_TRUE (simulated->listRecordings (drive.getChildFile ("drive"), 2));
+
+    if (pressed)
+    {
+        auto& tile = *main->getSidebar().getDeviceList().getTile (0);
+        const auto point = tile.getScreenPosition() + juce::Point<int> (200, 80); // the tile's background
+        ASSERT_TRUE (PeerInput::reaches (tile, point));
+        PeerInput().click (point);
+    }
+
+    contents.selectedIndex.set (1);
+    const auto recording = contents.getSelectedRecording().path;
+    ASSERT_EQ (getCore().player->file.get(), recording);
+
+    simulated->plugIn (rx);
+
+    EXPECT_EQ (main->selectedDeviceId.get(), pressed ? idOf (0) : -1);
+    EXPECT_EQ (contents.selectedIndex.get(), pressed ? 1 : -1);
+    EXPECT_EQ (getCore().player->file.get(), pressed ? recording : juce::String());
+    EXPECT_EQ (main->getSidebar().getRecordingList().isVisible(), pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table,
+                          LoneUnitPressed,
+                          ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info)
+                          { return std::string (info.param ? "ByTheUser" : "Untouched"); });
 
 // --- The selection rules ------------------------------------------------------------------------
 

@@ -45,7 +45,7 @@ protected:
     {
         simulated = std::make_unique<SimulatedUnitsCore> (units);
         sidebar = std::make_unique<SidebarPanel> (
-            *getCore().session, *getCore().contents, selectedDeviceId, settingsDeviceId);
+            *getCore().session, *getCore().contents, selectedDeviceId, settingsDeviceId, deviceChosen);
         sidebar->setSize (276, 640);
         folderConnection = getCore().contents->folder.changed.connectScoped ([this] (const juce::String& folder)
                                                                              { foldersGiven.push_back (folder); });
@@ -79,6 +79,7 @@ protected:
     }
 
     Property<int> selectedDeviceId{-1}, settingsDeviceId{-1};
+    Signal<int> deviceChosen;
     std::unique_ptr<SimulatedUnitsCore> simulated;
     std::unique_ptr<SidebarPanel> sidebar;
     std::vector<juce::String> foldersGiven;
@@ -454,6 +455,31 @@ TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnATilePicksNoRecording)
 
     input.click (point); // a press of its own picks the row there
     EXPECT_EQ (contents.selectedIndex.get(), 1);
+}
+
+// The first press of a double click low on the last of seven tiles selects its unit, and the list
+// collapses to that tile: the other-devices row slides under the pointer before the second press,
+// which leaves the choice alone.
+TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnTheLastTileKeepsItsUnitSelected)
+{
+    start ({tx ("A1"), tx ("A2"), tx ("A3"), rx ("B1"), rx ("B2"), rx ("B3"), rx ("B4")});
+    ASSERT_TRUE (showWindow());
+    auto& list = sidebar->getDeviceList();
+    ASSERT_EQ (list.getNumTiles(), 7);
+    const auto last = list.getTile (6)->getSlot().hidId;
+    const auto point = onTile (*list.getTile (6), 200, 80);
+    ASSERT_TRUE (PeerInput::reaches (*list.getTile (6), point));
+    std::vector<int> clickCounts;
+    const MouseDownCounter counter (*sidebar, clickCounts);
+
+    input.click (point, 2);
+
+    ASSERT_EQ (clickCounts, (std::vector<int>{1, 2})); // one double click
+    EXPECT_EQ (selectedDeviceId.get(), last);
+    ASSERT_TRUE (PeerInput::reaches (sidebar->getOtherDevices(), point));
+
+    input.click (point); // a press of its own clears the choice
+    EXPECT_EQ (selectedDeviceId.get(), -1);
 }
 
 TEST_F (SidebarPanelTest, NothingReachesTheSidebarAfterItIsGone)

@@ -3,8 +3,11 @@
 #include "app/Palette.h"
 #include "device/ZelkCorvaneSession.h"
 
-DeviceListPanel::DeviceListPanel (ZelkCorvaneSession& deviceSession, Property<int>& selected, Property<int>& settings)
-    : session (deviceSession), selectedDeviceId (selected), settingsDeviceId (settings)
+DeviceListPanel::DeviceListPanel (ZelkCorvaneSession& deviceSession,
+                                  Property<int>& selected,
+                                  Property<int>& settings,
+                                  Signal<int>& chosen)
+    : session (deviceSession), selectedDeviceId (selected), settingsDeviceId (settings), deviceChosen (chosen)
 {
     setOpaque (true);
     devicesConnection = session.devicesChanged.connectScoped ([this] (bool) { rebuild(); });
@@ -46,7 +49,8 @@ void DeviceListPanel::rebuild()
 
         auto* tile = editing != nullptr && &editing->getSlot() == &slot
                          ? tiles.add (std::move (editing))
-                         : tiles.add (std::make_unique<ZelkCorvaneDevice> (slot, selectedDeviceId, settingsDeviceId));
+                         : tiles.add (std::make_unique<ZelkCorvaneDevice> (
+                               slot, selectedDeviceId, settingsDeviceId, deviceChosen));
         tile->setBounds (0, y, width, tileHeight);
         addAndMakeVisible (tile);
         y += rowHeight;

@@ -2,6 +2,7 @@
 
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
+#include "device/Signal.h"
 #include "ui/devices/ZelkCorvaneDevice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +21,10 @@ class DeviceListPanel : public juce::Component
 public:
     static constexpr int width = 276, tileHeight = 90, rowHeight = 91;
 
-    DeviceListPanel (ZelkCorvaneSession& session, Property<int>& selectedDeviceId, Property<int>& settingsDeviceId);
+    DeviceListPanel (ZelkCorvaneSession& session,
+                     Property<int>& selectedDeviceId,
+                     Property<int>& settingsDeviceId,
+                     Signal<int>& deviceChosen);
     ~DeviceListPanel() override;
 
     int getNumTiles() const { return tiles.size(); }
@@ -34,6 +38,7 @@ private:
     ZelkCorvaneSession& session;
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
+    Signal<int>& deviceChosen;
     juce::OwnedArray<ZelkCorvaneDevice> tiles;
     ScopedConnection devicesConnection;
 

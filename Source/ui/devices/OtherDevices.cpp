@@ -31,8 +31,13 @@ void OtherDevices::updateCount()
     repaint();
 }
 
-void OtherDevices::mouseDown (const juce::MouseEvent&)
+void OtherDevices::mouseDown (const juce::MouseEvent& e)
 {
+    // The second press of a double click clears nothing: its first may have been low on a tile,
+    // whose selection collapsed the list and slid this row under the pointer.
+    if (e.getNumberOfClicks() > 1)
+        return;
+
     selectedDeviceId.set (-1);
 }
 

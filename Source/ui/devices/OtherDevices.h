@@ -11,8 +11,9 @@ class ZelkCorvaneSession;
 
 /**
     The row at the bottom of the collapsed sidebar: a chevron pointing back, a badge with the
-    number of the other connected units and a sentence. Pressing anywhere on it clears the
-    selection, so that the sidebar lists every unit again. Message thread only.
+    number of the other connected units and a sentence. A press anywhere on it (but the second of
+    a double click) clears the selection, so that the sidebar lists every unit again. Message
+    thread only.
 */
 class OtherDevices : public juce::Component
 {

@@ -8,9 +8,10 @@
 SidebarPanel::SidebarPanel (ZelkCorvaneSession& deviceSession,
                             ZelkCorvaneContents& scanner,
                             Property<int>& selected,
-                            Property<int>& settings)
+                            Property<int>& settings,
+                            Signal<int>& chosen)
     : session (deviceSession), contents (scanner), selectedDeviceId (selected),
-      deviceList (session, selected, settings), otherDevices (session, selected), recordings (scanner)
+      deviceList (session, selected, settings, chosen), otherDevices (session, selected), recordings (scanner)
 {
     setOpaque (true);
     setUpReadOnlyText (hint, juce::Justification (juce::Justification::horizontallyCentred | juce::Justification::top));

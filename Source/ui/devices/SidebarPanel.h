@@ -2,6 +2,7 @@
 
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
+#include "device/Signal.h"
 #include "ui/devices/DeviceListPanel.h"
 #include "ui/devices/OtherDevices.h"
 #include "ui/devices/RecordingListPanel.h"
@@ -29,7 +30,8 @@ public:
     SidebarPanel (ZelkCorvaneSession& session,
                   ZelkCorvaneContents& contents,
                   Property<int>& selectedDeviceId,
-                  Property<int>& settingsDeviceId);
+                  Property<int>& settingsDeviceId,
+                  Signal<int>& deviceChosen);
     ~SidebarPanel() override;
 
     juce::TextEditor& getHint() { return hint; }

@@ -43,8 +43,11 @@ void recolourInk (juce::Drawable* drawable)
 }
 } // namespace
 
-ZelkCorvaneDevice::ZelkCorvaneDevice (DeviceSlot& deviceSlot, Property<int>& selected, Property<int>& settings)
-    : slot (deviceSlot), selectedDeviceId (selected), settingsDeviceId (settings),
+ZelkCorvaneDevice::ZelkCorvaneDevice (DeviceSlot& deviceSlot,
+                                      Property<int>& selected,
+                                      Property<int>& settings,
+                                      Signal<int>& chosen)
+    : slot (deviceSlot), selectedDeviceId (selected), settingsDeviceId (settings), deviceChosen (chosen),
       battery (std::make_unique<BatteryIndicator> (slot.battery)), badge (MainComponent::createDeviceBadge (slot)),
       chevron (loadDrawable (UiResources::chevron_svg, UiResources::chevron_svgSize))
 {
@@ -140,7 +143,15 @@ void ZelkCorvaneDevice::buttonClicked (juce::Button* button)
     if (button == &settingsButton)
         settingsDeviceId.set (slot.hidId);
     else if (button == &selectButton)
-        selectedDeviceId.set (slot.hidId);
+        choose();
+}
+
+void ZelkCorvaneDevice::choose()
+{
+    // Told also when the unit is selected already, which changes no selection: a unit the user
+    // chose stays selected when others come or go, unlike a lone unit selected without a press.
+    deviceChosen.emit (slot.hidId);
+    selectedDeviceId.set (slot.hidId);
 }
 
 void ZelkCorvaneDevice::mouseDown (const juce::MouseEvent& e)
@@ -160,7 +171,7 @@ void ZelkCorvaneDevice::mouseDown (const juce::MouseEvent& e)
         startTimer (pulseMs);
     }
 
-    selectedDeviceId.set (slot.hidId);
+    choose();
 }
 
 void ZelkCorvaneDevice::mouseUp (const juce::MouseEvent& e)

@@ -3,6 +3,7 @@
 #include "device/DeviceSlot.h"
 #include "device/Property.h"
 #include "device/ScopedConnection.h"
+#include "device/Signal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +13,9 @@
     One connected unit in the sidebar's list: its picture, its name (edited by a double click)
     with an RX or TX badge after it, its firmware version, its battery, a chevron that selects it
     and, on the selected transmitter only, a gear that opens its settings. Pressing the tile
-    selects the unit; pressing and holding a transmitter's picture makes the unit flash (its pulse)
-    for at least pulseMs and until the button is released. Message thread only.
+    selects the unit and tells `deviceChosen` that the user chose it, also when it was selected
+    already; pressing and holding a transmitter's picture makes the unit flash (its pulse) for at
+    least pulseMs and until the button is released. Message thread only.
 */
 class ZelkCorvaneDevice : public juce::Component,
                           public juce::Button::Listener,
@@ -26,7 +28,10 @@ public:
     /** The longest name a unit keeps. */
     static constexpr int maxNameLength = 21;
 
-    ZelkCorvaneDevice (DeviceSlot& slot, Property<int>& selectedDeviceId, Property<int>& settingsDeviceId);
+    ZelkCorvaneDevice (DeviceSlot& slot,
+                       Property<int>& selectedDeviceId,
+                       Property<int>& settingsDeviceId,
+                       Signal<int>& deviceChosen);
     ~ZelkCorvaneDevice() override;
 
     /** The characters a unit keeps in its name: printable ASCII. */
@@ -87,12 +92,14 @@ public:
 private:
     void nameChanged (const juce::String& name);
     void selectionChanged (int id);
+    void choose();
     bool isOnPicture (const juce::MouseEvent& e) const;
     bool isTransmitter() const;
 
     DeviceSlot& slot;
     Property<int>& selectedDeviceId;
     Property<int>& settingsDeviceId;
+    Signal<int>& deviceChosen;
     juce::Label nameLabel, versionLabel;
     /** What the name label showed when its editor opened: a commit of the same text writes nothing. */
     juce::String nameWhenEditorOpened;

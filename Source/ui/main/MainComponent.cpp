@@ -58,7 +58,8 @@ void setButton (ProgressLookAndFeel& style, const char* text, juce::Colour colou
 MainComponent::MainComponent (AppCore& appCore, ZelkCorvaneSession& deviceSession, Property<bool>& busyProperty)
     : core (appCore), session (deviceSession), busy (busyProperty)
 {
-    sidebar = std::make_unique<SidebarPanel> (session, *core.contents, selectedDeviceId, settingsDeviceId);
+    sidebar =
+        std::make_unique<SidebarPanel> (session, *core.contents, selectedDeviceId, settingsDeviceId, deviceChosen);
     rightPanel = std::make_unique<RightPanel> (session,
                                                *core.player,
                                                *core.formatManager,
@@ -122,6 +123,7 @@ void MainComponent::connectToServices()
         exporter.progress.changed.connectScoped ([this] (double value) { progressWindow->progress.set (value); }));
     connections.push_back (selectedDeviceId.changed.connectMethodScoped (this, &MainComponent::selectedDeviceChanged));
     connections.push_back (settingsDeviceId.changed.connectMethodScoped (this, &MainComponent::settingsDeviceChanged));
+    connections.push_back (deviceChosen.connectScoped ([this] (int id) { userChoice = id; }));
     connections.push_back (
         contents.selectedIndex.changed.connectMethodScoped (this, &MainComponent::selectedRecordingChanged));
     connections.push_back (busy.changed.connectScoped ([this] (bool isBusy) { busyOverlay->setVisible (isBusy); }));

@@ -41,6 +41,8 @@ public:
     Property<int> selectedDeviceId{-1};
     /** The device id whose settings page shows; -1 for none. */
     Property<int> settingsDeviceId{-1};
+    /** A press on a unit's tile, with its device id: the user chose it, also when it was selected already. */
+    Signal<int> deviceChosen;
     /** Asks for the firmware-update dialog (the value is not read). */
     Signal<bool> showFirmwareUpdate;
 

@@ -17,6 +17,11 @@ void NullAudioDeviceType::scanForDevices()
 {
     options.deviceNames.addArray (pluggedIn);
     pluggedIn.clear();
+
+    for (const auto& name : unplugged)
+        options.deviceNames.removeString (name);
+
+    unplugged.clear();
 }
 
 juce::StringArray NullAudioDeviceType::getDeviceNames (bool wantInputNames) const

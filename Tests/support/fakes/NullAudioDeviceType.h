@@ -35,6 +35,9 @@ public:
     /** Adds a device that the type lists from its next scan on, like a sound card plugged in. */
     void plugIn (const juce::String& deviceName) { pluggedIn.add (deviceName); }
 
+    /** Takes a device off the list from the next scan on, like a sound card unplugged. */
+    void unplug (const juce::String& deviceName) { unplugged.add (deviceName); }
+
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
     int getDefaultDeviceIndex (bool forInput) const override;
@@ -46,7 +49,7 @@ private:
     friend class Device;
 
     Options options;
-    juce::StringArray pluggedIn;
+    juce::StringArray pluggedIn, unplugged;
     std::atomic<Device*> openDevice{nullptr};
     std::atomic<int> numOpens{0};
 };
