@@ -482,6 +482,29 @@ TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnTheLastTileKeepsItsUnitSelec
     EXPECT_EQ (selectedDeviceId.get(), -1);
 }
 
+// The other way round: the first press on the other-devices row lists every unit again, and the
+// second lands on a tile, which it does not select.
+TEST_F (SidebarInput, TheSecondPressOfADoubleClickOnTheOtherDevicesRowSelectsNoTile)
+{
+    start ({tx ("A1"), tx ("A2"), tx ("A3"), rx ("B1"), rx ("B2"), rx ("B3"), rx ("B4")});
+    ASSERT_TRUE (showWindow());
+    auto& list = sidebar->getDeviceList();
+    select (0);
+    const auto point = sidebar->getOtherDevices().getScreenBounds().getCentre();
+    ASSERT_TRUE (PeerInput::reaches (sidebar->getOtherDevices(), point));
+    std::vector<int> clickCounts;
+    const MouseDownCounter counter (*sidebar, clickCounts);
+
+    input.click (point, 2);
+
+    ASSERT_EQ (clickCounts, (std::vector<int>{1, 2})); // one double click
+    EXPECT_EQ (selectedDeviceId.get(), -1);
+    ASSERT_TRUE (PeerInput::reaches (*list.getTile (6), point));
+
+    input.click (point); // a press of its own selects the unit there
+    EXPECT_EQ (selectedDeviceId.get(), list.getTile (6)->getSlot().hidId);
+}
+
 TEST_F (SidebarPanelTest, NothingReachesTheSidebarAfterItIsGone)
 {
     start ({tx ("A1"), rx ("B1")});

@@ -171,7 +171,10 @@ void ZelkCorvaneDevice::mouseDown (const juce::MouseEvent& e)
         startTimer (pulseMs);
     }
 
-    choose();
+    // The second press of a double click chooses nothing: its first may have been on the
+    // other-devices row, which listed every unit again and slid this tile under the pointer.
+    if (e.getNumberOfClicks() == 1)
+        choose();
 }
 
 void ZelkCorvaneDevice::mouseUp (const juce::MouseEvent& e)
