@@ -229,11 +229,12 @@ void Vel2::nameChanged (const juce::String& newName)
     if (applyingUndecodedName)
         return;
 
-    // Away (the session let it go for its drive or a job), the unit cannot take it yet.
-    if (hidId.get() == -1)
-        nameForReturn = newName;
-    else
+    // Away (the session let it go for its drive or a job), the unit cannot take it yet. A name
+    // set before the unit was ever attached is not the user's: the unit's own name is read then.
+    if (hidId.get() != -1)
         setName (newName);
+    else if (wasAttached)
+        nameForReturn = newName;
 }
 
 bool Vel2::setName (juce::String newName)
@@ -271,6 +272,7 @@ void Vel2::hiResTimerCallback()
 void Vel2::hidIdChanged (int newId)
 {
     unitId = newId;
+    wasAttached = wasAttached || newId != -1;
     kind = getDeviceKind (hid, newId);
     open.reset();
 

@@ -222,6 +222,7 @@ private:
     /** A name given while the unit was away (hidId -1): written when the unit is back, instead of
         taking the unit's old name then. Message thread. */
     std::optional<juce::String> nameForReturn;
+    bool wasAttached = false; // hidId has named a unit
     ScopedConnection addedConnection, removedConnection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Vel2)

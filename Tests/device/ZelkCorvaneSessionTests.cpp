@@ -373,21 +373,29 @@ class SessionMount : public ::testing::TestWithParam<MountCase>
 {
 };
 
-MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, const juce::File& folder)
+/** Sets how the transmitter shows its drive (driveDelayMs -1: never) and starts the transport's
+    own rescans on the same clock: started first, each comes before the tick of the request at the
+    same moment. The rescans go on while the returned ticker lives. */
+std::unique_ptr<MillisecondClock::Ticker>
+prepareDrive (SessionRig& s, SimulatedUnit& tx, int leaveUsbForMs, int driveDelayMs, const juce::File& folder)
 {
     tx.withState<SimulatedStorage> (
         [&] (SimulatedStorage& storage)
         {
-            storage.volumes = c.driveDelayMs >= 0 ? &s.volumes : nullptr;
+            storage.volumes = driveDelayMs >= 0 ? &s.volumes : nullptr;
             storage.folder = folder;
-            storage.leaveUsbForMs = c.leaveUsbForMs;
-            storage.driveDelayMs = c.driveDelayMs;
+            storage.leaveUsbForMs = leaveUsbForMs;
+            storage.driveDelayMs = driveDelayMs;
         });
 
-    // The transport's own rescans, on the same clock: started first, each comes before the tick
-    // of the request at the same moment.
-    auto rescans = s.rig.clock.createTicker ([&] { s.rig.devices.rescan(); });
+    auto rescans = s.rig.clock.createTicker ([&s] { s.rig.devices.rescan(); });
     rescans->start (500);
+    return rescans;
+}
+
+MountTimeline runMount (SessionRig& s, SimulatedUnit& tx, const MountCase& c, const juce::File& folder)
+{
+    const auto rescans = prepareDrive (s, tx, c.leaveUsbForMs, c.driveDelayMs, folder);
 
     auto& slot = s.slotOf (tx);
     slot.massStorageState.set (MassStorageState::Mounted);
@@ -491,16 +499,7 @@ TEST_P (SessionNameWhileAway, ReachesTheUnitWhenItIsBack)
     slot.device->refresh();
     const auto writesBefore = parameters.getWrites (Vel2::Param::name).size();
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TXDRIVE");
-    tx.withState<SimulatedStorage> (
-        [&] (SimulatedStorage& storage)
-        {
-            storage.volumes = &s.volumes;
-            storage.folder = folder;
-            storage.leaveUsbForMs = c.leaveUsbForMs;
-            storage.driveDelayMs = 1000;
-        });
-    auto rescans = s.rig.clock.createTicker ([&] { s.rig.devices.rescan(); });
-    rescans->start (500);
+    const auto rescans = prepareDrive (s, tx, c.leaveUsbForMs, 1000, folder);
 
     slot.massStorageState.set (MassStorageState::Mounted);
     ASSERT_TRUE (slot.away.get());
