@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # and the exporter. The parsers and the arithmetic run on one thread.
 threaded_suites='AppCore[A-Za-z]*|AudioCallbackAllocation|Contents[A-Za-z]*|Exporter[A-Za-z]*'
 threaded_suites+='|FileInputAudioStream[A-Za-z]*|FileOutput[A-Za-z]*|FilePlayer[A-Za-z]*|FirmwareUpdate[A-Za-z]*'
-threaded_suites+='|HidDevices[A-Za-z]*|HidWaitForReply|OutputDeviceWatcher|SessionMount|SimulatedUnitTest'
+threaded_suites+='|HidDevices[A-Za-z]*|HidWaitForReply|LockstepClock|OutputDeviceWatcher|SessionMount|SimulatedUnitTest'
 threaded_suites+='|Vel2DiskFormatter[A-Za-z]*|Vel2FactoryResetter[A-Za-z]*|Vel2Polling|Vel2Posting|Vel2FailedPoll'
 threaded_suites+='|Vel2Transfers|Receiver|Transmitter|ZelkCorvaneSession|UggReader\.Concurrent[A-Za-z]*'
 threaded_suites+='|FirmwareDialog[A-Za-z]*|ExportPopoverTest|ExportedFileTest|ExportSequence|MainComponentTest'

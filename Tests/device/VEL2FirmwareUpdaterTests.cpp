@@ -400,6 +400,35 @@ TEST_F (FirmwareUpdate, ALoaderUploadThatSeemsToFailGoesOnWhenTheLoaderReportsRe
     EXPECT_GT (countOf (unit, 3, 'P'), 0);
 }
 
+TEST_F (FirmwareUpdate, AThreadKeptFromTheProcessorStillReadsTheReplyToItsInstallCommand)
+{
+    // A busy machine keeps the updater's thread away between its install command and the read of
+    // the reply, up to half a second of real time. Whatever the rig does meanwhile (a restart of
+    // the unit would take the reply with it) must wait until the thread pauses on its own.
+    auto& unit = rig.addUnit (oldTransmitter());
+    std::atomic<bool> driverRan{false};
+    bool driverRanMidStep = false;
+
+    unit.setHandler (1,
+                     Vel2::Command::installOta,
+                     [&] (SimulatedUnit& u, const SimulatedRequest& request)
+                     {
+                         (*SimulatedHandlerTable::shared().find (request.reportId, request.getCommand())) (u, request);
+                         juce::MessageManager::callAsync ([&] { driverRan = true; });
+
+                         for (int waited = 0; waited < 500 && !driverRan; ++waited)
+                             juce::Thread::sleep (1);
+
+                         driverRanMidStep = driverRan;
+                     });
+
+    ASSERT_EQ (rig.update (unit), State::Done);
+    EXPECT_FALSE (driverRanMidStep);
+    EXPECT_EQ (countOf (unit, 1, Vel2::Command::installOta), 1);
+    EXPECT_EQ (countOf (unit, 1, Vel2::Command::reboot), 0);
+    EXPECT_EQ (SimulatedFirmware::getNumReboots (unit), 1);
+}
+
 TEST_F (FirmwareUpdate, AUnitThatNeverComesBackFailsWithinTheTimeLimit)
 {
     auto& unit = rig.addUnit (oldTransmitter());

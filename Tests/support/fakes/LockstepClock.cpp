@@ -8,9 +8,10 @@
 namespace
 {
 constexpr int exitCheckIntervalMs = 2;
+constexpr int workCheckIntervalMs = 1;
 } // namespace
 
-LockstepClock::LockstepClock (std::uint32_t start) : now (start) {}
+LockstepClock::LockstepClock (std::uint32_t start) : now (start), wokenUntil (start) {}
 
 std::uint32_t LockstepClock::getMilliseconds()
 {
@@ -34,7 +35,7 @@ void LockstepClock::sleep (int milliseconds)
     changed.notify_all();
 
     // A request to exit does not notify: it is looked for every few milliseconds.
-    while (!(released || now >= wake || juce::Thread::currentThreadShouldExit()))
+    while (!(released || wokenUntil >= wake || juce::Thread::currentThreadShouldExit()))
         changed.wait_for (lock, std::chrono::milliseconds (exitCheckIntervalMs));
 
     now = std::max (now, wake);
@@ -53,20 +54,38 @@ bool LockstepClock::waitForSleeper (int realTimeoutMs)
     return changed.wait_for (lock, std::chrono::milliseconds (realTimeoutMs), [this] { return hasSleeper(); });
 }
 
+bool LockstepClock::waitForWorker (const std::function<bool()>& hasNoWork, int realLimitMs)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds (realLimitMs);
+
+    // A worker's state changes without a word to the clock: it is looked at every millisecond.
+    while (!waitForSleeper (workCheckIntervalMs))
+    {
+        if (hasNoWork())
+            return true;
+
+        if (std::chrono::steady_clock::now() >= limit)
+            return waitForSleeper (0);
+    }
+
+    return true;
+}
+
 void LockstepClock::advanceToNextWake()
 {
     std::lock_guard<std::mutex> lock (mutex);
 
-    if (const auto next = wakeTimes.upper_bound (now); next != wakeTimes.end())
+    if (const auto next = wakeTimes.upper_bound (wokenUntil); next != wakeTimes.end())
     {
-        now = *next;
+        now = std::max (now, *next);
+        wokenUntil = now;
         changed.notify_all();
     }
 }
 
 bool LockstepClock::hasSleeper() const
 {
-    return wakeTimes.upper_bound (now) != wakeTimes.end();
+    return wakeTimes.upper_bound (wokenUntil) != wakeTimes.end();
 }
 
 void LockstepClock::release()

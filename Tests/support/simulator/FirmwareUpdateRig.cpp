@@ -63,9 +63,14 @@ bool FirmwareUpdateRig::runUntil (const std::function<bool()>& condition, int ma
 {
     for (int round = 0; round < maxRounds; ++round)
     {
-        // The updater's thread either pauses (its step is over) or has finished its work.
-        clock.waitForSleeper (20);
+        // A posted call may start an update: its thread has its first step before the units move.
+        if (!waitForUpdater())
+            return false;
+
         MessagePump::dispatchPending();
+
+        if (!waitForUpdater())
+            return false;
 
         for (auto* unit : units)
             SimulatedFirmware::service (*unit);
@@ -79,4 +84,21 @@ bool FirmwareUpdateRig::runUntil (const std::function<bool()>& condition, int ma
     }
 
     return condition();
+}
+
+bool FirmwareUpdateRig::waitForUpdater()
+{
+    // However long a busy machine keeps the updater's thread from its pause, nothing else moves
+    // meanwhile: the unit's reply to its last request is there to read, whatever the scheduling.
+    if (!clock.waitForWorker ([this] { return updater.getState() == VEL2FirmwareUpdater::State::Idle; }, workerLimitMs))
+        return false;
+
+    // An update that is over has posted its end, or is about to: it is taken before anything goes on.
+    if (updater.getState() == VEL2FirmwareUpdater::State::Idle && updater.isRunning())
+    {
+        const auto ends = finishedStates.size();
+        return MessagePump::runUntil ([&] { return finishedStates.size() > ends; }, workerLimitMs);
+    }
+
+    return true;
 }

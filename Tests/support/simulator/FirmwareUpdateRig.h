@@ -12,8 +12,9 @@
 /**
     The real HidDevices and VEL2FirmwareUpdater on a simulated bus, on a lockstep clock: the
     updater's thread runs each step for real, and between its pauses the test's thread delivers
-    posted calls, serves the simulated units' reboots and rescans. A whole update takes
-    milliseconds. Make it on the message thread.
+    posted calls, serves the simulated units' reboots and rescans. The test's thread waits for
+    each pause however long it takes, so what an update does never depends on how the threads
+    are scheduled. A whole update takes milliseconds. Make it on the message thread.
 */
 class FirmwareUpdateRig
 {
@@ -46,6 +47,13 @@ private:
     FirmwareUpdateRig (std::unique_ptr<SimulatedHidBackend> backend, bool unitsAreSimulated, juce::MemoryBlock archive);
     static VEL2FirmwareUpdater::Options
     makeOptions (const juce::File& folder, bool simulated, juce::MemoryBlock archive);
+
+    /** Waits until the updater's thread pauses on the clock or has no update to run; false when it
+        did neither within workerLimitMs of real time (it hangs). */
+    bool waitForUpdater();
+
+    /** Real time for one step of the updater's thread: only a thread that hangs takes this long. */
+    static constexpr int workerLimitMs = 60000;
 
     std::vector<SimulatedUnit*> units;
 };
