@@ -11,7 +11,7 @@ packages=(
     libgl-dev
     libmp3lame-dev libicu-dev libdbus-1-dev libudev-dev dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps x11-utils imagemagick
+    xvfb xauth x11-apps x11-utils imagemagick xdotool
     mpg123 sox ffmpeg lame
     fonts-croscore
     clang libclang-rt-14-dev clang-format

@@ -11,6 +11,7 @@
 #include "platform/PortalThemeProbe.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "platform/UserInstanceLock.h"
+#include "platform/XEventQueueWatcher.h"
 
 #include <clocale>
 
@@ -63,6 +64,9 @@ void ZelkCorvaneApplication::initialise (const juce::String&)
 
     // A terminating signal takes the same road as the close button.
     terminationWatcher = std::make_unique<TerminationSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    // Without it, an area that a closed pop-up uncovers may wait for its redraw until the pointer moves.
+    xEventQueueWatcher = std::make_unique<XEventQueueWatcher>();
 
     watcher = std::make_unique<OutputDeviceWatcher> (createOutputDeviceList());
     settings =
@@ -130,6 +134,7 @@ void ZelkCorvaneApplication::deleteServices()
     lookAndFeel.reset();
     settings.reset();
     watcher.reset();
+    xEventQueueWatcher.reset();
     terminationWatcher.reset();
     instanceLock.reset();
 }

@@ -11,6 +11,7 @@ class OutputDeviceWatcher;
 class TerminationSignalWatcher;
 class ThemeProbe;
 class UserInstanceLock;
+class XEventQueueWatcher;
 class ZelkCorvaneLookAndFeel;
 
 /** The program: builds the services in a fixed order at start and deletes them in reverse. */
@@ -52,6 +53,7 @@ private:
 
     std::unique_ptr<UserInstanceLock> instanceLock; // held until the program ends
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
+    std::unique_ptr<XEventQueueWatcher> xEventQueueWatcher;
     std::unique_ptr<OutputDeviceWatcher> watcher;
     std::unique_ptr<ApplicationSettings> settings;
     std::unique_ptr<ZelkCorvaneLookAndFeel> lookAndFeel;

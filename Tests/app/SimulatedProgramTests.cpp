@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -24,15 +28,21 @@ bool canRun()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-/** Whether an X server of a session's own can be started: Xvfb is on the PATH. */
-bool canStartOwnDisplay()
+/** Whether a program of that name is on the PATH. */
+bool isOnPath (const char* name)
 {
     for (const auto& folder :
          juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile ("Xvfb").existsAsFile())
+        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (name).existsAsFile())
             return true;
 
     return false;
+}
+
+/** Whether an X server of a session's own can be started: Xvfb is on the PATH. */
+bool canStartOwnDisplay()
+{
+    return isOnPath ("Xvfb");
 }
 
 struct Run
@@ -40,6 +50,25 @@ struct Run
     int exitCode = -1;
     juce::String output;
 };
+
+/** Runs the command and waits up to the time (a minute) for it to end by itself. */
+Run runCommand (const juce::StringArray& command, int timeoutMs = 60000)
+{
+    juce::ChildProcess program;
+    Run run;
+
+    if (!program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    const bool ended = program.waitForProcessToFinish (timeoutMs);
+
+    if (!ended)
+        program.kill();
+
+    run.output = program.readAllProcessOutput();
+    run.exitCode = ended ? (int) program.getExitCode() : -1;
+    return run;
+}
 
 /** Runs the program with the options and waits up to a minute for it to end by itself; with
     `ownDisplay`, on an X server of its own, where the pointer and focus it moves touch no other test's windows. */
@@ -52,20 +81,7 @@ Run runProgram (const juce::StringArray& options, bool ownDisplay = false)
 
     command.add (ZC_SIMULATED_PROGRAM_PATH);
     command.addArray (options);
-    juce::ChildProcess program;
-    Run run;
-
-    if (!program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-
-    const bool ended = program.waitForProcessToFinish (60000);
-
-    if (!ended)
-        program.kill();
-
-    run.output = program.readAllProcessOutput();
-    run.exitCode = ended ? (int) program.getExitCode() : -1;
-    return run;
+    return runCommand (command);
 }
 
 /** The names of the scenario files in the folder, sorted. */
@@ -325,3 +341,60 @@ INSTANTIATE_TEST_SUITE_P (Table,
                                                           R"({"actions": [{"at": 0, "action": "dance"}]})",
                                                           "unknown action \"dance\""}),
                           CaseName());
+
+namespace
+{
+/** Keeps every core of the machine busy while it lives, as on a loaded desktop. */
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (unsigned int core = 0; core < std::max (1u, std::thread::hardware_concurrency()); ++core)
+            threads.emplace_back (
+                [this]
+                {
+                    while (!stop.load (std::memory_order_relaxed))
+                        spins.fetch_add (1, std::memory_order_relaxed);
+                });
+    }
+
+    ~BusyCores()
+    {
+        stop = true;
+
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned long> spins{0};
+    std::vector<std::thread> threads;
+};
+} // namespace
+
+TEST (ClosedMenu, LeavesNoPictureOnTheXServersScreen)
+{
+    if (!canStartOwnDisplay() || !isOnPath ("xdotool") || !isOnPath ("import"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+
+    // Without a window manager or compositor, the X server leaves the menu's pixels on the main
+    // window until the program redraws the area the menu uncovered. A busy machine made that redraw
+    // wait until the pointer next moved, in most of a few closes.
+    TestWavFile::TemporaryFolder folder;
+    const auto scenario = folder.getChildFile ("scenario.json");
+    ASSERT_TRUE (scenario.replaceWithText (R"({"appearance": "light", "units": [
+        {"kind": "tx", "serial": "1A2B3C4D", "name": "Presenter"}, {"kind": "rx", "serial": "5E6F7A8B", "name": "Desk"}]})"));
+    BusyCores busy;
+
+    const auto run =
+        runCommand ({ZC_OWN_DISPLAY_SCRIPT,
+                     juce::File (ZC_TEST_SOURCE_DIR).getChildFile ("app/menu-leaves-no-picture.sh").getFullPathName(),
+                     ZC_SIMULATED_PROGRAM_PATH,
+                     scenario.getFullPathName(),
+                     "10"},
+                    180000);
+
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+}
