@@ -242,7 +242,10 @@ TEST (ColouredDrawableButton, WithoutRepeatAPressStartsNoTimer)
     MessagePump::dispatchPending();
 }
 
-// The one run on the real timers: the second repeat cannot come before 580 ms.
+// The one run on the real timers, whose schedule the test above checks on driven ones. The
+// framework's timer thread counts a new timer's first interval from its own last round, up to
+// 100 ms before the timer started (longer on a busy machine), so each of the two timers may fire
+// that much early: the second repeat comes after the initial delay, not always after 580 ms.
 TEST (ColouredDrawableButton, RepeatsOnTheRealTimers)
 {
     ColouredDrawableButton button;
@@ -255,7 +258,7 @@ TEST (ColouredDrawableButton, RepeatsOnTheRealTimers)
     button.mouseDown (makeMouseEvent (button, {}));
 
     ASSERT_TRUE (MessagePump::runUntil ([&] { return counter.clicks >= 2; }, 10000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 580u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) ColouredDrawableButton::initialDelayMs);
     button.mouseUp (makeMouseEvent (button, {}));
     button.removeListener (&counter);
 }
