@@ -289,6 +289,10 @@ juce::Result ScenarioRunner::select (const juce::var& arguments)
     if (main == nullptr)
         return juce::Result::fail ("the main window is not showing");
 
+    // As a press on the unit's tile: the user's choice, also of a unit selected already.
+    if (id != -1)
+        main->deviceChosen.emit (id);
+
     main->selectedDeviceId.set (id);
     return juce::Result::ok();
 }
