@@ -22,7 +22,7 @@ XEventQueueWatcher::~XEventQueueWatcher()
     stopTimer();
 }
 
-void XEventQueueWatcher::handWaitingEvents()
+void XEventQueueWatcher::timerCallback()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
 
@@ -43,9 +43,4 @@ void XEventQueueWatcher::handWaitingEvents()
     // the queue, as it would have done had the socket woken it.
     if (waiting > 0)
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x.xConnectionNumber (display));
-}
-
-void XEventQueueWatcher::timerCallback()
-{
-    handWaitingEvents();
 }

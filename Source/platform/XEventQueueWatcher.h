@@ -20,10 +20,8 @@ public:
     XEventQueueWatcher();
     ~XEventQueueWatcher() override;
 
-    /** Hands on what waits in the queue now, if anything does; the timer calls it. */
-    static void handWaitingEvents();
-
 private:
+    /** Hands on what waits in the queue now, if anything does. */
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE (XEventQueueWatcher)

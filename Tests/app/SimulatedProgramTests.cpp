@@ -355,7 +355,8 @@ public:
                 [this]
                 {
                     while (!stop.load (std::memory_order_relaxed))
-                        spins.fetch_add (1, std::memory_order_relaxed);
+                    {
+                    }
                 });
     }
 
@@ -369,7 +370,6 @@ public:
 
 private:
     std::atomic<bool> stop{false};
-    std::atomic<unsigned long> spins{0};
     std::vector<std::thread> threads;
 };
 } // namespace
